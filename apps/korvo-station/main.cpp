@@ -1,0 +1,104 @@
+// korvo-station: the host program. It opens the plant database (the embedded demo database
+// unless told otherwise) and serves the technician's look into it.
+
+#include "DemoSummary.h"
+#include "TablePrinter.h"
+#include "hostdb/EmbeddedDatabase.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <memory>
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int initDemo(const QString& path) {
+    if (QFileInfo::exists(path) && !korvo::hostdb::EmbeddedDatabase::isDemoDatabase(path)) {
+        err() << "korvo-station: " << path
+              << " exists and is not a demo database; it is left untouched.\n";
+        return kExitUsage;
+    }
+    korvo::hostdb::EmbeddedDatabase::createDemo(path);
+    out() << "Demo database created at " << path << "\n";
+    return 0;
+}
+
+// The database named by --database; the demo database (created or refreshed when needed) by
+// default.
+std::unique_ptr<korvo::db::Connection> openDatabase(const QCommandLineParser& args) {
+    QString path = args.value(QStringLiteral("database"));
+    if (path.isEmpty()) {
+        path = korvo::hostdb::EmbeddedDatabase::defaultDemoPath();
+        if (!korvo::hostdb::EmbeddedDatabase::isCurrentDemo(path)) {
+            if (QFileInfo::exists(path) && !korvo::hostdb::EmbeddedDatabase::isDemoDatabase(path))
+                throw korvo::db::DatabaseError(
+                    QStringLiteral("%1 is not a demo database").arg(path));
+            korvo::hostdb::EmbeddedDatabase::createDemo(path);
+        }
+    } else if (!QFileInfo::exists(path)) {
+        throw korvo::db::DatabaseError(QStringLiteral("Database %1 does not exist").arg(path));
+    }
+    return std::make_unique<korvo::db::Connection>(
+        std::make_unique<korvo::hostdb::EmbeddedDatabase>(path));
+}
+
+int runQuery(korvo::db::Connection& connection, const QString& sql) {
+    const korvo::db::StatementResult result = connection.run(sql, {});
+    if (result.columns.isEmpty())
+        out() << result.rowsAffected << (result.rowsAffected == 1 ? " row" : " rows") << " changed\n";
+    else
+        TablePrinter::print(out(), result);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvo-station"));
+    QCommandLineParser args;
+    args.setApplicationDescription(QStringLiteral("KORVO automated production station"));
+    args.addHelpOption();
+    args.addOption({QStringLiteral("init-demo"), QStringLiteral("Create a fresh demo database at <path>."),
+                    QStringLiteral("path")});
+    args.addOption({QStringLiteral("database"),
+                    QStringLiteral("Database file (default: the demo database)."), QStringLiteral("path")});
+    args.addOption({QStringLiteral("query"),
+                    QStringLiteral("Run one Oracle SQL statement and print its rows."), QStringLiteral("sql")});
+    args.addOption({QStringLiteral("summary"), QStringLiteral("Print what the database holds.")});
+    if (!args.parse(app.arguments())) {
+        err() << "korvo-station: " << args.errorText() << "\n";
+        return kExitUsage;
+    }
+    if (args.isSet(QStringLiteral("help")))
+        args.showHelp(0);
+    try {
+        if (args.isSet(QStringLiteral("init-demo")))
+            return initDemo(args.value(QStringLiteral("init-demo")));
+        auto connection = openDatabase(args);
+        if (args.isSet(QStringLiteral("query")))
+            return runQuery(*connection, args.value(QStringLiteral("query")));
+        DemoSummary::print(out(), *connection);
+        return 0;
+    } catch (const korvo::db::DatabaseError& e) {
+        out().flush();
+        err() << "korvo-station: " << QString::fromUtf8(e.what()) << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,400 @@
+#include "hostdb/EmbeddedDatabase.h"
+
+#include "hostdb/HostPackages.h"
+#include "hostdb/OracleFunctions.h"
+#include "hostdb/SqliteStatement.h"
+#include "platform/TextFormat.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/SqlTokenizer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+Q_LOGGING_CATEGORY(lcHostDb, "korvo.hostdb", QtWarningMsg)
+
+namespace korvo::hostdb {
+
+using db::ColumnKind;
+using db::DatabaseError;
+using db::SqlToken;
+
+namespace {
+
+const char kDemoKind[] = "korvo-demo";
+
+QString resourceText(const QString& name) {
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("Missing resource %1").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
+QString demoContentHash() {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(resourceText(QStringLiteral(":/hostdb/sql/schema.sql")).toUtf8());
+    hash.addData(resourceText(QStringLiteral(":/hostdb/sql/demo_seed.sql")).toUtf8());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+ColumnKind kindOfDeclaredType(const char* declared) {
+    const QByteArray type = QByteArray(declared).toUpper();
+    if (type.contains("DATE") || type.contains("TIME"))
+        return ColumnKind::DateTime;
+    if (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"))
+        return ColumnKind::Text;
+    if (type.contains("BLOB") || type.contains("RAW"))
+        return ColumnKind::Other;
+    return ColumnKind::Numeric;
+}
+
+ColumnKind kindOfStorage(int type) {
+    switch (type) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return ColumnKind::Numeric;
+    case SQLITE_TEXT:
+        return ColumnKind::Text;
+    default:
+        return ColumnKind::Other;
+    }
+}
+
+Variant readValue(sqlite3_stmt* stmt, int column, ColumnKind kind) {
+    const int type = sqlite3_column_type(stmt, column);
+    switch (type) {
+    case SQLITE_NULL:
+        return Variant::null();
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_column_double(stmt, column);
+        if (kind == ColumnKind::DateTime)
+            return Variant::dateTime(number);
+        if (kind == ColumnKind::Text)
+            return Variant(TextFormat::formatGeneral(number));
+        return Variant(number);
+    }
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const QString value = QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+        // Oracle has no empty string: it is Null.
+        if (value.isEmpty())
+            return Variant::null();
+        if (kind == ColumnKind::DateTime) {
+            bool ok = false;
+            const double days = TextFormat::parseDateTime(value, &ok);
+            if (ok)
+                return Variant::dateTime(days);
+        }
+        return Variant(value);
+    }
+    default: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return Variant::bytes(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+    }
+    }
+}
+
+// Splits a script at ';' outside quotes and comments.
+QStringList splitScript(const QString& script) {
+    QStringList statements;
+    QString current;
+    for (const SqlToken& t : db::SqlTokenizer::tokenize(script)) {
+        if (t.isSymbol(QLatin1String(";"))) {
+            if (!current.trimmed().isEmpty())
+                statements.append(current.trimmed());
+            current.clear();
+        } else if (t.type != SqlToken::Type::Comment) {
+            current += t.text;
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements.append(current.trimmed());
+    return statements;
+}
+
+} // namespace
+
+EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
+    : path_(path), session_(std::make_unique<SessionState>(std::move(session))),
+      rewriter_(QSet<QString>(HostPackages::names().begin(), HostPackages::names().end())) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "out of memory");
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DatabaseError(QStringLiteral("Cannot open database %1: %2").arg(path, message));
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 10000);
+    // A committed box must survive a power cut.
+    SqliteStatement::exec(db_, "PRAGMA journal_mode=WAL");
+    SqliteStatement::exec(db_, "PRAGMA synchronous=FULL");
+    sequences_ = std::make_unique<Sequences>(db_);
+    sequences_->registerFunction();
+    OracleFunctions::registerAll(db_, session_.get());
+    HostPackages::registerAll(db_, session_.get());
+    createSessionObjects();
+}
+
+EmbeddedDatabase::~EmbeddedDatabase() {
+    for (sqlite3_stmt* stmt : std::as_const(statementCache_))
+        sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
+
+void EmbeddedDatabase::createSessionObjects() {
+    Sequences::createTable(db_);
+    SqliteStatement::exec(db_, "CREATE TABLE IF NOT EXISTS sys__meta (key TEXT PRIMARY KEY, value TEXT)");
+    SqliteStatement::exec(db_, "CREATE TABLE IF NOT EXISTS dual (dummy VARCHAR2(1))");
+    SqliteStatement::exec(db_, "INSERT INTO dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM dual)");
+    // Oracle's session-temporary list table: every connection sees only its own rows.
+    SqliteStatement::exec(db_, "CREATE TEMP TABLE IF NOT EXISTS korvo__clausula_in (chave NUMBER, "
+                               "numero NUMBER, data DATE, caracter VARCHAR2(4000))");
+    SqliteStatement::exec(db_, "CREATE INDEX IF NOT EXISTS temp.ix_clausula_in_chave ON "
+                               "korvo__clausula_in (chave)");
+}
+
+bool EmbeddedDatabase::hasSchema() const {
+    SqliteStatement st(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE '%\\_\\_%' ESCAPE '\\' AND name NOT LIKE 'sys\\_\\_%' ESCAPE '\\'");
+    st.stepRow();
+    return st.columnInt(0) > 0;
+}
+
+void EmbeddedDatabase::createSchema() {
+    runScript(resourceText(QStringLiteral(":/hostdb/sql/schema.sql")));
+}
+
+void EmbeddedDatabase::loadDemoSeed() {
+    runScript(resourceText(QStringLiteral(":/hostdb/sql/demo_seed.sql")));
+}
+
+void EmbeddedDatabase::runScript(const QString& script) {
+    SqliteStatement::exec(db_, "BEGIN");
+    try {
+        for (const QString& statement : splitScript(script))
+            runScriptStatement(statement);
+        SqliteStatement::exec(db_, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void EmbeddedDatabase::runScriptStatement(const QString& statement) {
+    QList<SqlToken> words;
+    for (const SqlToken& t : db::SqlTokenizer::tokenize(statement)) {
+        if (t.isSignificant())
+            words.append(t);
+    }
+    if (words.size() >= 3 && words[0].isWord(QLatin1String("CREATE")) &&
+        words[1].isWord(QLatin1String("SEQUENCE"))) {
+        QStringList name{words[2].text};
+        qsizetype i = 3;
+        while (i + 1 < words.size() && words[i].isSymbol(QLatin1String("."))) {
+            name.append(words[i + 1].text);
+            i += 2;
+        }
+        qint64 start = 1;
+        qint64 increment = 1;
+        for (; i + 2 < words.size(); ++i) {
+            if (words[i].isWord(QLatin1String("START")) && words[i + 1].isWord(QLatin1String("WITH")))
+                start = words[i + 2].text.toLongLong();
+            if (words[i].isWord(QLatin1String("INCREMENT")) && words[i + 1].isWord(QLatin1String("BY")))
+                increment = words[i + 2].text.toLongLong();
+        }
+        Sequences::create(db_, OracleRewriter::physicalName(name), start, increment);
+        return;
+    }
+    execute(db::ParsedSql::parse(statement), {});
+}
+
+void EmbeddedDatabase::createDemo(const QString& path, SessionState session) {
+    QFile::remove(path);
+    QFile::remove(path + QLatin1String("-wal"));
+    QFile::remove(path + QLatin1String("-shm"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    EmbeddedDatabase db(path, std::move(session));
+    db.createSchema();
+    db.loadDemoSeed();
+    SqliteStatement mark(db.db_, "INSERT OR REPLACE INTO sys__meta (key, value) VALUES ('kind', ?), ('content', ?)");
+    mark.bindText(1, QString::fromLatin1(kDemoKind));
+    mark.bindText(2, demoContentHash());
+    mark.stepDone();
+}
+
+namespace {
+QString metaValue(const QString& path, const char* key) {
+    if (!QFileInfo(path).isFile())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.read(16).startsWith("SQLite format 3"))
+        return {};
+    sqlite3* db = nullptr;
+    QString value;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM sys__meta WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(stmt) == SQLITE_ROW)
+                value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+} // namespace
+
+bool EmbeddedDatabase::isDemoDatabase(const QString& path) {
+    return metaValue(path, "kind") == QLatin1String(kDemoKind);
+}
+
+bool EmbeddedDatabase::isCurrentDemo(const QString& path) {
+    return isDemoDatabase(path) && metaValue(path, "content") == demoContentHash();
+}
+
+QString EmbeddedDatabase::defaultDemoPath() {
+    const QString fromEnv = qEnvironmentVariable("KORVO_DEMO_DATABASE");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::homePath();
+    return base + QLatin1String("/korvo/korvo-demo.db");
+}
+
+QString EmbeddedDatabase::description() const {
+    return QStringLiteral("embedded database %1").arg(path_);
+}
+
+const RewrittenStatement& EmbeddedDatabase::rewritten(const QString& positionalSql) {
+    auto it = rewriteCache_.find(positionalSql);
+    if (it == rewriteCache_.end())
+        it = rewriteCache_.insert(positionalSql, rewriter_.rewrite(positionalSql));
+    return *it;
+}
+
+sqlite3_stmt* EmbeddedDatabase::prepared(const QString& sqliteSql) {
+    auto it = statementCache_.constFind(sqliteSql);
+    if (it != statementCache_.constEnd())
+        return *it;
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray utf8 = sqliteSql.toUtf8();
+    if (sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()),
+                           SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+        fail(sqliteSql);
+    statementCache_.insert(sqliteSql, stmt);
+    return stmt;
+}
+
+void EmbeddedDatabase::bind(sqlite3_stmt* stmt, int index, const Variant& value) {
+    switch (value.kind()) {
+    case Variant::Kind::Unassigned:
+    case Variant::Kind::Null:
+        sqlite3_bind_null(stmt, index);
+        break;
+    case Variant::Kind::SmallInt:
+    case Variant::Kind::Integer:
+    case Variant::Kind::Int64:
+    case Variant::Kind::Boolean:
+        sqlite3_bind_int64(stmt, index, value.toInt64());
+        break;
+    case Variant::Kind::Double:
+    case Variant::Kind::Currency:
+    case Variant::Kind::DateTime:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        break;
+    case Variant::Kind::Text: {
+        const QByteArray utf8 = value.toText().toUtf8();
+        // Oracle stores an empty string as Null.
+        if (utf8.isEmpty())
+            sqlite3_bind_null(stmt, index);
+        else
+            sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Variant::Kind::Bytes: {
+        const QByteArray data = value.toBytes();
+        sqlite3_bind_blob(stmt, index, data.constData(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+void EmbeddedDatabase::collect(sqlite3_stmt* stmt, const db::ParsedSql& sql, db::StatementResult& result) {
+    const int count = sqlite3_column_count(stmt);
+    result.columns.clear();
+    result.rows.clear();
+    QList<bool> kindKnown(count, false);
+    for (int c = 0; c < count; ++c) {
+        QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        // Oracle upper-cases every name that the statement did not quote.
+        if (!sql.quotedIds.contains(name))
+            name = name.toUpper();
+        const char* declared = sqlite3_column_decltype(stmt, c);
+        db::ColumnInfo info{name, ColumnKind::Other};
+        if (declared) {
+            info.kind = kindOfDeclaredType(declared);
+            kindKnown[c] = true;
+        }
+        result.columns.append(info);
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QList<Variant> row;
+        row.reserve(count);
+        for (int c = 0; c < count; ++c) {
+            if (!kindKnown[c] && sqlite3_column_type(stmt, c) != SQLITE_NULL) {
+                result.columns[c].kind = kindOfStorage(sqlite3_column_type(stmt, c));
+                kindKnown[c] = true;
+            }
+            row.append(readValue(stmt, c, result.columns[c].kind));
+        }
+        result.rows.append(std::move(row));
+    }
+    for (int c = 0; c < count; ++c) {
+        if (!kindKnown[c])
+            result.columns[c].kind = ColumnKind::Text;
+    }
+    if (rc != SQLITE_DONE)
+        fail(QString::fromUtf8(sqlite3_sql(stmt)));
+}
+
+db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql, const QList<Variant>& values) {
+    const RewrittenStatement& statement = rewritten(sql.text);
+    db::StatementResult result;
+    for (const RewrittenStep& step : statement.steps) {
+        sqlite3_stmt* stmt = prepared(step.sql);
+        struct Reset {
+            sqlite3_stmt* s;
+            ~Reset() {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+        } reset{stmt};
+        const int expected = sqlite3_bind_parameter_count(stmt);
+        for (int i = 0; i < expected && step.firstParam + i < values.size(); ++i)
+            bind(stmt, i + 1, values.at(step.firstParam + i));
+        if (sqlite3_column_count(stmt) > 0) {
+            collect(stmt, sql, result);
+        } else {
+            const int rc = sqlite3_step(stmt);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+                fail(step.sql);
+            result.rowsAffected += sqlite3_changes(db_);
+        }
+    }
+    return result;
+}
+
+void EmbeddedDatabase::fail(const QString& statement) const {
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), statement);
+}
+
+} // namespace korvo::hostdb

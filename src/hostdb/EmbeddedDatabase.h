@@ -1,0 +1,66 @@
+#pragma once
+
+#include "hostdb/OracleRewriter.h"
+#include "hostdb/Sequences.h"
+#include "hostdb/SessionState.h"
+#include "platform/db/Backend.h"
+
+#include <QHash>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace korvo::hostdb {
+
+// The embedded stand-in of the plant's Oracle database: an SQLite file that runs the system's
+// Oracle SQL through the rewriter, with Oracle's functions, the host's packages, sequences,
+// DUAL and the connection-private list table.
+class EmbeddedDatabase : public db::Backend {
+public:
+    // Opens the file, creating an empty one when it is missing. Throws DatabaseError.
+    explicit EmbeddedDatabase(const QString& path, SessionState session = {});
+    ~EmbeddedDatabase() override;
+
+    bool hasSchema() const;
+    void createSchema();
+    void loadDemoSeed();
+    // Runs a script of Oracle statements separated by ';' in one transaction. Besides
+    // statements it understands CREATE SEQUENCE name [START WITH n] [INCREMENT BY n].
+    void runScript(const QString& script);
+
+    // Creates a fresh demo database at path. Throws DatabaseError.
+    static void createDemo(const QString& path, SessionState session = {});
+    // True when path holds a demo database made by createDemo.
+    static bool isDemoDatabase(const QString& path);
+    // True when path holds a demo database made from this build's schema and seed.
+    static bool isCurrentDemo(const QString& path);
+    // The path that options taking a database use when none is given.
+    static QString defaultDemoPath();
+
+    db::StatementResult execute(const db::ParsedSql& sql, const QList<Variant>& values) override;
+    QString description() const override;
+
+    SessionState& session() { return *session_; }
+    sqlite3* handle() const { return db_; }
+
+private:
+    const RewrittenStatement& rewritten(const QString& positionalSql);
+    sqlite3_stmt* prepared(const QString& sqliteSql);
+    void bind(sqlite3_stmt* stmt, int index, const Variant& value);
+    void collect(sqlite3_stmt* stmt, const db::ParsedSql& sql, db::StatementResult& result);
+    void createSessionObjects();
+    void runScriptStatement(const QString& statement);
+    [[noreturn]] void fail(const QString& statement) const;
+
+    QString path_;
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<SessionState> session_;
+    std::unique_ptr<Sequences> sequences_;
+    OracleRewriter rewriter_;
+    QHash<QString, RewrittenStatement> rewriteCache_;
+    QHash<QString, sqlite3_stmt*> statementCache_;
+};
+
+} // namespace korvo::hostdb

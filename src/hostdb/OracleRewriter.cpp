@@ -1,0 +1,191 @@
+#include "hostdb/OracleRewriter.h"
+
+#include "platform/db/SqlTokenizer.h"
+
+namespace korvo::hostdb {
+
+using db::SqlToken;
+using db::SqlTokenizer;
+using Type = SqlToken::Type;
+
+namespace {
+
+const QSet<QString>& schemas() {
+    static const QSet<QString> names = {QStringLiteral("korvo"),     QStringLiteral("korvo_pcp"),
+                                        QStringLiteral("korvo_ven"), QStringLiteral("korvo_mat"),
+                                        QStringLiteral("korvo_fis"), QStringLiteral("korvo_pec")};
+    return names;
+}
+
+qsizetype nextSignificant(const QList<SqlToken>& tokens, qsizetype from) {
+    for (qsizetype i = from; i < tokens.size(); ++i) {
+        if (tokens.at(i).isSignificant())
+            return i;
+    }
+    return -1;
+}
+
+qsizetype previousSignificant(const QList<SqlToken>& tokens, qsizetype from) {
+    for (qsizetype i = from; i >= 0; --i) {
+        if (tokens.at(i).isSignificant())
+            return i;
+    }
+    return -1;
+}
+
+QString unquoted(const SqlToken& t) {
+    if (t.type == Type::QuotedIdent)
+        return t.text.mid(1, t.text.size() - 2);
+    return t.text;
+}
+
+int countParams(const QList<SqlToken>& tokens) {
+    int n = 0;
+    for (const SqlToken& t : tokens)
+        n += t.type == Type::Parameter ? 1 : 0;
+    return n;
+}
+
+QString trimmedJoin(const QList<SqlToken>& tokens) {
+    return SqlTokenizer::join(tokens).trimmed();
+}
+
+} // namespace
+
+OracleRewriter::OracleRewriter(QSet<QString> functions) : functions_(std::move(functions)) {}
+
+bool OracleRewriter::isSchema(const QString& name) {
+    return schemas().contains(name.toLower());
+}
+
+QString OracleRewriter::physicalName(const QStringList& dottedParts) {
+    return dottedParts.join(QLatin1String("__")).toLower();
+}
+
+RewrittenStatement OracleRewriter::rewrite(const QString& sql) const {
+    const QList<SqlToken> tokens = SqlTokenizer::tokenize(sql);
+    RewrittenStatement out;
+    const qsizetype first = nextSignificant(tokens, 0);
+    if (first < 0)
+        return out;
+    const SqlToken& head = tokens.at(first);
+    if (head.isWord(QLatin1String("SET"))) {
+        const qsizetype second = nextSignificant(tokens, first + 1);
+        // Roles have no meaning on the embedded database; the statement succeeds doing nothing.
+        if (second >= 0 && tokens.at(second).isWord(QLatin1String("ROLE")))
+            return out;
+    }
+    if (!head.isWord(QLatin1String("BEGIN"))) {
+        out.steps.append({rewriteOne(sql), 0, countParams(tokens)});
+        return out;
+    }
+    // BEGIN step; step; ... END; : every step becomes a statement of its own.
+    qsizetype end = tokens.size() - 1;
+    while (end > first && (!tokens.at(end).isSignificant() || tokens.at(end).isSymbol(QLatin1String(";"))))
+        --end;
+    if (end > first && tokens.at(end).isWord(QLatin1String("END")))
+        --end;
+    int param = 0;
+    int depth = 0;
+    QList<SqlToken> piece;
+    auto flush = [&] {
+        const int count = countParams(piece);
+        const qsizetype lead = nextSignificant(piece, 0);
+        if (lead >= 0 && !piece.at(lead).isWord(QLatin1String("NULL")) &&
+            !piece.at(lead).isWord(QLatin1String("COMMIT"))) {
+            static const char* const kDml[] = {"INSERT", "UPDATE", "DELETE", "SELECT", "MERGE"};
+            bool dml = false;
+            for (const char* word : kDml)
+                dml = dml || piece.at(lead).isWord(QLatin1String(word));
+            const QString text = trimmedJoin(piece);
+            out.steps.append({rewriteOne(dml ? text : QLatin1String("SELECT ") + text), param, count});
+        }
+        param += count;
+        piece.clear();
+    };
+    for (qsizetype i = first + 1; i <= end; ++i) {
+        const SqlToken& t = tokens.at(i);
+        if (t.isSymbol(QLatin1String("(")))
+            ++depth;
+        else if (t.isSymbol(QLatin1String(")")))
+            --depth;
+        if (depth == 0 && t.isSymbol(QLatin1String(";"))) {
+            flush();
+            continue;
+        }
+        piece.append(t);
+    }
+    flush();
+    return out;
+}
+
+QString OracleRewriter::rewriteOne(const QString& sql) const {
+    QList<SqlToken> tokens = SqlTokenizer::tokenize(sql);
+    QList<SqlToken> out;
+    out.reserve(tokens.size() + 8);
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const SqlToken& t = tokens.at(i);
+        if (t.type != Type::Word) {
+            out.append(t);
+            continue;
+        }
+        const qsizetype prev = previousSignificant(tokens, i - 1);
+        const bool afterDot = prev >= 0 && tokens.at(prev).isSymbol(QLatin1String("."));
+        // A dotted chain: a.b or a.b.c (no blanks inside, as Oracle writes them).
+        QStringList parts{t.text};
+        qsizetype j = i;
+        while (!afterDot && j + 2 < tokens.size() && tokens.at(j + 1).isSymbol(QLatin1String(".")) &&
+               (tokens.at(j + 2).type == Type::Word || tokens.at(j + 2).type == Type::QuotedIdent)) {
+            parts.append(unquoted(tokens.at(j + 2)));
+            j += 2;
+        }
+        const qsizetype after = nextSignificant(tokens, j + 1);
+        const bool callFollows = after >= 0 && tokens.at(after).isSymbol(QLatin1String("("));
+        QString replacement;
+        qsizetype consumedTo = j;
+        if (parts.size() >= 2 && parts.last().compare(QLatin1String("NEXTVAL"), Qt::CaseInsensitive) == 0) {
+            parts.removeLast();
+            replacement = QStringLiteral("nextval('%1')").arg(physicalName(parts));
+        } else if (parts.size() >= 2) {
+            // The longest leading run that names a host function, else schema.table[.column].
+            for (qsizetype n = parts.size(); n >= 2 && replacement.isEmpty(); --n) {
+                const QStringList head = parts.mid(0, n);
+                if (functions_.contains(head.join(QLatin1Char('.')).toLower())) {
+                    replacement = physicalName(head);
+                    const bool call = n == parts.size() && callFollows;
+                    if (!call)
+                        replacement += QLatin1String("()");
+                    if (n < parts.size())
+                        replacement += QLatin1Char('.') + parts.mid(n).join(QLatin1Char('.'));
+                }
+            }
+            if (replacement.isEmpty() && isSchema(parts.first())) {
+                replacement = physicalName(parts.mid(0, 2));
+                if (parts.size() > 2)
+                    replacement += QLatin1Char('.') + parts.mid(2).join(QLatin1Char('.'));
+            }
+        } else if (!afterDot && !callFollows && t.isWord(QLatin1String("SYSDATE"))) {
+            replacement = QStringLiteral("sysdate()");
+        } else if (!afterDot && !callFollows && t.isWord(QLatin1String("USER"))) {
+            replacement = QStringLiteral("user()");
+        } else if (t.isWord(QLatin1String("MINUS"))) {
+            replacement = QStringLiteral("EXCEPT");
+        } else if (!afterDot && t.isWord(QLatin1String("DELETE"))) {
+            // Oracle's "DELETE table WHERE": SQLite wants FROM.
+            out.append(t);
+            if (after >= 0 && !tokens.at(after).isWord(QLatin1String("FROM")))
+                out.append(SqlToken{Type::Space, QStringLiteral(" FROM")});
+            continue;
+        }
+        if (replacement.isEmpty()) {
+            for (qsizetype k = i; k <= j; ++k)
+                out.append(tokens.at(k));
+        } else {
+            out.append(SqlToken{Type::Word, replacement});
+        }
+        i = consumedTo;
+    }
+    return SqlTokenizer::join(out);
+}
+
+} // namespace korvo::hostdb

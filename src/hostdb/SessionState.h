@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace korvo::hostdb {
+
+// Per-connection state of the embedded database, the counterpart of an Oracle session:
+// the clock behind SYSDATE, the login, the current company and the NLS settings.
+struct SessionState {
+    std::function<double()> clock; // SYSDATE as an OleDate day number; tests pin it
+    QString user = QStringLiteral("KORVO");
+    double empresa = 1;
+    QChar decimalSeparator = QLatin1Char(',');
+    QChar groupSeparator = QLatin1Char('.');
+    QString dateFormat = QStringLiteral("DD/MM/YYYY");
+
+    double sysdate() const;
+};
+
+} // namespace korvo::hostdb

@@ -1,0 +1,87 @@
+#include "hostdb/SqliteStatement.h"
+
+#include "platform/db/DatabaseError.h"
+
+#include <sqlite3.h>
+
+namespace korvo::hostdb {
+
+SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+        fail();
+}
+
+SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql)
+    : SqliteStatement(db, sql.toUtf8().constData()) {}
+
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(stmt_);
+}
+
+void SqliteStatement::fail() const {
+    throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)),
+                            stmt_ ? QString::fromUtf8(sqlite3_sql(stmt_)) : QString());
+}
+
+void SqliteStatement::bindText(int index, const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void SqliteStatement::bindInt(int index, qint64 value) {
+    sqlite3_bind_int64(stmt_, index, value);
+}
+
+void SqliteStatement::bindDouble(int index, double value) {
+    sqlite3_bind_double(stmt_, index, value);
+}
+
+void SqliteStatement::bindNull(int index) {
+    sqlite3_bind_null(stmt_, index);
+}
+
+bool SqliteStatement::stepRow() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail();
+}
+
+void SqliteStatement::stepDone() {
+    while (stepRow()) {
+    }
+}
+
+void SqliteStatement::reset() {
+    sqlite3_reset(stmt_);
+}
+
+qint64 SqliteStatement::columnInt(int index) const {
+    return sqlite3_column_int64(stmt_, index);
+}
+
+double SqliteStatement::columnDouble(int index) const {
+    return sqlite3_column_double(stmt_, index);
+}
+
+QString SqliteStatement::columnText(int index) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+bool SqliteStatement::columnIsNull(int index) const {
+    return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+}
+
+void SqliteStatement::exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        sqlite3_free(error);
+        throw db::DatabaseError(message, QString::fromUtf8(sql));
+    }
+}
+
+} // namespace korvo::hostdb

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace korvo::hostdb {
+
+// A prepared statement owned for one use by the stand-in's own C++ code (sequences, host
+// packages, the loader). Errors throw DatabaseError with SQLite's message.
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, const char* sql);
+    SqliteStatement(sqlite3* db, const QString& sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    void bindText(int index, const QString& value);
+    void bindInt(int index, qint64 value);
+    void bindDouble(int index, double value);
+    void bindNull(int index);
+    bool stepRow();  // true while a row is there
+    void stepDone(); // runs a statement that returns no row
+    void reset();
+    qint64 columnInt(int index) const;
+    double columnDouble(int index) const;
+    QString columnText(int index) const;
+    bool columnIsNull(int index) const;
+
+    static void exec(sqlite3* db, const char* sql);
+
+private:
+    [[noreturn]] void fail() const;
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+} // namespace korvo::hostdb

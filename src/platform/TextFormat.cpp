@@ -1,0 +1,74 @@
+#include "platform/TextFormat.h"
+
+#include "platform/OleDate.h"
+
+#include <QLocale>
+
+namespace korvo {
+
+QString TextFormat::trim(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QString TextFormat::formatGeneral(double value) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(value, 'g', 15);
+    // The platform writes exponents as "1E20" / "1E-5".
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        QString exponent = text.mid(e + 1);
+        if (exponent.startsWith(QLatin1Char('+')))
+            exponent.remove(0, 1);
+        while (exponent.size() > 1 &&
+               (exponent.startsWith(QLatin1Char('0')) || exponent.startsWith(QLatin1String("-0"))))
+            exponent.remove(exponent.startsWith(QLatin1Char('-')) ? 1 : 0, 1);
+        text = text.left(e) + QLatin1Char('E') + exponent;
+    }
+    return text;
+}
+
+QString TextFormat::formatDateTime(double days) {
+    const QDateTime dt = OleDate::toDateTime(days);
+    QString text = dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+    if (dt.time().msecsSinceStartOfDay() != 0)
+        text += QLatin1Char(' ') + dt.time().toString(QStringLiteral("hh:mm:ss"));
+    return text;
+}
+
+double TextFormat::parseNumber(const QString& text, bool* ok) {
+    const QString t = trim(text);
+    QLocale locale;
+    bool good = false;
+    double value = locale.toDouble(t, &good);
+    if (!good)
+        value = QLocale::c().toDouble(t, &good);
+    if (ok)
+        *ok = good;
+    return good ? value : 0.0;
+}
+
+double TextFormat::parseDateTime(const QString& text, bool* ok) {
+    const QString t = trim(text);
+    static const char* const kFormats[] = {"dd/MM/yyyy", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm",
+                                           "d/M/yyyy"};
+    for (const char* format : kFormats) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
+        if (dt.isValid()) {
+            if (ok)
+                *ok = true;
+            return OleDate::fromDateTime(dt);
+        }
+    }
+    if (ok)
+        *ok = false;
+    return 0.0;
+}
+
+} // namespace korvo

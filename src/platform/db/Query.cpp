@@ -1,0 +1,58 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/DatabaseError.h"
+
+namespace korvo::db {
+
+Query::Query(Connection& connection, const QString& sql) : connection_(connection), sql_(sql) {}
+
+void Query::setSql(const QString& sql) {
+    close();
+    sql_ = sql;
+}
+
+Query& Query::setParam(const QString& name, const Variant& value) {
+    params_.set(name, value);
+    return *this;
+}
+
+void Query::open() {
+    close();
+    result_ = connection_.run(sql_, params_);
+    row_ = 0;
+    open_ = true;
+}
+
+qint64 Query::execSql() {
+    close();
+    return connection_.run(sql_, params_).rowsAffected;
+}
+
+void Query::close() {
+    result_ = {};
+    row_ = 0;
+    open_ = false;
+}
+
+qsizetype Query::columnIndex(const QString& name) const {
+    for (qsizetype i = 0; i < result_.columns.size(); ++i) {
+        if (result_.columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+Field Query::field(const QString& name) const {
+    const qsizetype index = columnIndex(name);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name), sql_);
+    return field(index);
+}
+
+Field Query::field(qsizetype index) const {
+    if (eof() || index < 0 || index >= result_.columns.size())
+        return Field();
+    return Field(result_.rows.at(row_).at(index));
+}
+
+} // namespace korvo::db

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+
+namespace korvo::db {
+
+// A statement object owned by one thread: SQL text with named parameters, the rows of its
+// last open, read by column name without regard to case.
+class Query {
+public:
+    explicit Query(Connection& connection, const QString& sql = {});
+
+    void setSql(const QString& sql);
+    const QString& sql() const { return sql_; }
+    Query& setParam(const QString& name, const Variant& value);
+    void clearParams() { params_ = {}; }
+
+    void open();
+    qint64 execSql();
+    void close();
+
+    bool isOpen() const { return open_; }
+    bool isEmpty() const { return result_.rows.isEmpty(); }
+    bool eof() const { return row_ >= result_.rows.size(); }
+    void first() { row_ = 0; }
+    void next() { ++row_; }
+    qsizetype recordCount() const { return result_.rows.size(); }
+
+    // Throws DatabaseError for a name the statement does not return.
+    Field field(const QString& name) const;
+    Field field(qsizetype index) const;
+    const QList<ColumnInfo>& columns() const { return result_.columns; }
+    qsizetype columnIndex(const QString& name) const; // -1 when absent
+
+private:
+    Connection& connection_;
+    QString sql_;
+    ParamValues params_;
+    StatementResult result_;
+    qsizetype row_ = 0;
+    bool open_ = false;
+};
+
+} // namespace korvo::db

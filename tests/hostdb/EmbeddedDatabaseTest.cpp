@@ -1,0 +1,196 @@
+#include "hostdb/EmbeddedDatabase.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using korvo::Variant;
+using korvo::db::ColumnKind;
+using korvo::db::Connection;
+using korvo::db::DatabaseError;
+using korvo::db::Query;
+using korvo::hostdb::EmbeddedDatabase;
+using korvo::hostdb::SessionState;
+
+namespace {
+
+constexpr double kPinnedNow = 46371.5 + 1.0 / 86400.0 * 0.4; // 15/12/2026 12:00:00.4
+
+class EmbeddedDb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath(QStringLiteral("plant.db"));
+        connection = open();
+        backend().runScript(QStringLiteral(R"(
+            CREATE TABLE korvo_pcp.caixa (id NUMBER PRIMARY KEY, nome VARCHAR2(40), producao DATE, peso NUMBER(12,3));
+            CREATE SEQUENCE korvo_pcp.sq_caixa START WITH 100 INCREMENT BY 1;
+        )"));
+    }
+
+    std::unique_ptr<Connection> open() {
+        SessionState session;
+        session.clock = [] { return kPinnedNow; };
+        return std::make_unique<Connection>(std::make_unique<EmbeddedDatabase>(path, session));
+    }
+    EmbeddedDatabase& backend() { return static_cast<EmbeddedDatabase&>(connection->backend()); }
+
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<Connection> connection;
+};
+
+TEST_F(EmbeddedDb, ColumnNamesAreUpperCasedUnlessQuoted) {
+    Query q(*connection, QStringLiteral("select 1 nome, 2 \"Data\", 3 \"USER\", c.id from korvo_pcp.caixa c right join dual on 1=1"));
+    q.open();
+    ASSERT_EQ(q.columns().size(), 4);
+    EXPECT_EQ(q.columns()[0].name, QStringLiteral("NOME"));
+    EXPECT_EQ(q.columns()[1].name, QStringLiteral("Data"));
+    EXPECT_EQ(q.columns()[2].name, QStringLiteral("USER"));
+    EXPECT_EQ(q.columns()[3].name, QStringLiteral("ID"));
+    EXPECT_EQ(q.field(QStringLiteral("data")).asInteger(), 2); // lookups ignore case
+}
+
+TEST_F(EmbeddedDb, KindsComeFromDeclaredTypesElseFromValues) {
+    Query ins(*connection, QStringLiteral("insert into korvo_pcp.caixa (id, nome, producao, peso) values (1, 'A', :d, 2.5)"));
+    ins.setParam(QStringLiteral("d"), Variant::dateTime(46371.25));
+    EXPECT_EQ(ins.execSql(), 1);
+    Query q(*connection, QStringLiteral("select id, nome, producao, peso, peso * 2 dobro, 'x' texto from korvo_pcp.caixa"));
+    q.open();
+    const auto& c = q.columns();
+    EXPECT_EQ(c[0].kind, ColumnKind::Numeric);
+    EXPECT_EQ(c[1].kind, ColumnKind::Text);
+    EXPECT_EQ(c[2].kind, ColumnKind::DateTime);
+    EXPECT_EQ(c[3].kind, ColumnKind::Numeric);
+    EXPECT_EQ(c[4].kind, ColumnKind::Numeric);
+    EXPECT_EQ(c[5].kind, ColumnKind::Text);
+    EXPECT_EQ(q.field(QStringLiteral("producao")).value().kind(), Variant::Kind::DateTime);
+    EXPECT_DOUBLE_EQ(q.field(QStringLiteral("producao")).asDateTime(), 46371.25);
+    // Numbers come back as floating point, as the plant's driver hands them over.
+    EXPECT_EQ(q.field(QStringLiteral("id")).value().kind(), Variant::Kind::Double);
+}
+
+TEST_F(EmbeddedDb, EmptyStringIsNullAndNullRulesHold) {
+    Query ins(*connection, QStringLiteral("insert into korvo_pcp.caixa (id, nome) values (:id, :nome)"));
+    ins.setParam(QStringLiteral("id"), 7).setParam(QStringLiteral("nome"), QString());
+    ins.execSql();
+    Query q(*connection, QStringLiteral("select nome, peso from korvo_pcp.caixa where nome is null"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_TRUE(q.field(QStringLiteral("nome")).isNull());
+    EXPECT_EQ(q.field(QStringLiteral("peso")).asFloat(), 0.0);
+    Query none(*connection, QStringLiteral("select nome, peso from korvo_pcp.caixa where id = -1"));
+    none.open();
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_TRUE(none.field(QStringLiteral("nome")).isNull());
+    EXPECT_EQ(none.field(QStringLiteral("nome")).asString(), QString());
+    EXPECT_THROW(none.field(QStringLiteral("nao_existe")), DatabaseError);
+}
+
+TEST_F(EmbeddedDb, ErrorsCarryTheStatementAsSent) {
+    Query missing(*connection, QStringLiteral("select * from korvo_pcp.caixa where id = :id"));
+    try {
+        missing.open();
+        FAIL() << "no error for a parameter without value";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("'id'")));
+        EXPECT_EQ(e.statement(), missing.sql());
+    }
+    Query bad(*connection, QStringLiteral("select coluna_x from korvo_pcp.caixa"));
+    try {
+        bad.open();
+        FAIL() << "no error for a missing column";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("coluna_x")));
+        EXPECT_EQ(e.statement(), bad.sql());
+    }
+}
+
+TEST_F(EmbeddedDb, SysdateComesFromThePinnedClockInWholeSeconds) {
+    Query q(*connection, QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    q.open();
+    EXPECT_DOUBLE_EQ(q.field(QStringLiteral("Data")).asDateTime(), 46371.5);
+}
+
+TEST_F(EmbeddedDb, SequencesAreCachedAndNeverRepeatAcrossReopenOrFailure) {
+    auto next = [](Connection& c) {
+        Query q(c, QStringLiteral("SELECT korvo_pcp.sq_caixa.NEXTVAL SEQUENCIAL FROM DUAL"));
+        q.open();
+        return q.field(QStringLiteral("SEQUENCIAL")).asLargeInt();
+    };
+    EXPECT_EQ(next(*connection), 100);
+    EXPECT_EQ(next(*connection), 101);
+    // A statement that draws a value and then fails must not make the value come again.
+    Query dup(*connection, QStringLiteral("insert into korvo_pcp.caixa (id) select korvo_pcp.sq_caixa.nextval from dual union all select 1 from dual union all select 1 from dual"));
+    EXPECT_THROW(dup.execSql(), DatabaseError);
+    QList<qint64> seen;
+    for (int i = 0; i < 45; ++i)
+        seen.append(next(*connection));
+    const QSet<qint64> unique(seen.begin(), seen.end());
+    EXPECT_EQ(unique.size(), seen.size());
+    EXPECT_GT(seen.first(), 101);
+    connection.reset();
+    connection = open();
+    const qint64 afterReopen = next(*connection);
+    EXPECT_GT(afterReopen, seen.last()); // the rest of the cached block is skipped, as on Oracle
+    Query unknown(*connection, QStringLiteral("SELECT korvo_pcp.sq_nada.NEXTVAL FROM DUAL"));
+    EXPECT_THROW(unknown.open(), DatabaseError);
+}
+
+TEST_F(EmbeddedDb, ListTableIsPrivateToTheConnection) {
+    auto other = open();
+    Query ins(*connection, QStringLiteral("INSERT INTO KORVO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"));
+    ins.setParam(QStringLiteral("CHAVE"), 9).setParam(QStringLiteral("DADOS"), 5.0);
+    ins.execSql();
+    Query mine(*connection, QStringLiteral("select count(*) n from korvo.clausula_in where chave = 9"));
+    mine.open();
+    EXPECT_EQ(mine.field(QStringLiteral("N")).asInteger(), 1);
+    Query theirs(*other, QStringLiteral("select count(*) n from korvo.clausula_in where chave = 9"));
+    theirs.open();
+    EXPECT_EQ(theirs.field(QStringLiteral("N")).asInteger(), 0);
+    Query del(*connection, QStringLiteral("DELETE KORVO.CLAUSULA_IN WHERE CHAVE = :Chave"));
+    del.setParam(QStringLiteral("Chave"), 9);
+    EXPECT_EQ(del.execSql(), 1);
+}
+
+TEST_F(EmbeddedDb, DurableJournalSettings) {
+    Query mode(*connection, QStringLiteral("PRAGMA journal_mode"));
+    mode.open();
+    EXPECT_EQ(mode.field(0).asString().toLower(), QStringLiteral("wal"));
+    Query sync(*connection, QStringLiteral("PRAGMA synchronous"));
+    sync.open();
+    EXPECT_EQ(sync.field(0).asInteger(), 2); // FULL
+}
+
+TEST_F(EmbeddedDb, TwoThreadsShareTheConnectionWithoutMixingResults) {
+    constexpr int kRounds = 300;
+    std::atomic<int> wrong{0};
+    auto worker = [&](int base) {
+        for (int i = 0; i < kRounds; ++i) {
+            const int id = base + i;
+            Query ins(*connection, QStringLiteral("insert into korvo_pcp.caixa (id, nome) values (:id, :nome)"));
+            ins.setParam(QStringLiteral("id"), id).setParam(QStringLiteral("nome"), QStringLiteral("n%1").arg(id));
+            ins.execSql();
+            Query sel(*connection, QStringLiteral("select nome from korvo_pcp.caixa where id = :id"));
+            sel.setParam(QStringLiteral("id"), id);
+            sel.open();
+            if (sel.recordCount() != 1 || sel.field(QStringLiteral("nome")).asString() != QStringLiteral("n%1").arg(id))
+                ++wrong;
+        }
+    };
+    std::thread a(worker, 10000);
+    std::thread b(worker, 20000);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0);
+    Query count(*connection, QStringLiteral("select count(*) n from korvo_pcp.caixa"));
+    count.open();
+    EXPECT_EQ(count.field(QStringLiteral("n")).asInteger(), 2 * kRounds);
+}
+
+} // namespace
