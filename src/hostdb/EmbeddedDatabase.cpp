@@ -139,7 +139,9 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
     sequences_->registerFunction();
     OracleFunctions::registerAll(db_, session_.get());
     HostPackages::registerAll(db_, session_.get());
+    registerImplicitConversions();
     createSessionObjects();
+    loadColumnTypes();
 }
 
 EmbeddedDatabase::~EmbeddedDatabase() {
@@ -158,6 +160,75 @@ void EmbeddedDatabase::createSessionObjects() {
                                "numero NUMBER, data DATE, caracter VARCHAR2(4000))");
     SqliteStatement::exec(db_, "CREATE INDEX IF NOT EXISTS temp.ix_clausula_in_chave ON "
                                "korvo__clausula_in (chave)");
+}
+
+void EmbeddedDatabase::registerImplicitConversions() {
+    auto toDate = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+        bool ok = false;
+        const double days = TextFormat::parseDateTime(text, &ok);
+        if (ok)
+            sqlite3_result_double(ctx, days);
+        else
+            sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
+    };
+    auto toNumber = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+        if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+        auto* session = static_cast<SessionState*>(sqlite3_user_data(ctx));
+        QString text = TextFormat::trim(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))));
+        if (session->decimalSeparator != QLatin1Char('.'))
+            text.replace(session->decimalSeparator, QLatin1Char('.'));
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok) {
+            sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+        } else if (value == static_cast<double>(static_cast<qint64>(value)) && qAbs(value) < 9e15) {
+            sqlite3_result_int64(ctx, static_cast<qint64>(value));
+        } else {
+            sqlite3_result_double(ctx, value);
+        }
+    };
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(db_, "ora_implicit_date", 1, flags, session_.get(), toDate, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db_, "ora_implicit_number", 1, flags, session_.get(), toNumber, nullptr, nullptr, nullptr);
+}
+
+void EmbeddedDatabase::loadColumnTypes() {
+    OracleRewriter::ColumnTypes types;
+    SqliteStatement tables(db_, "SELECT name FROM sqlite_master WHERE type = 'table' UNION ALL "
+                                "SELECT name FROM sqlite_temp_master WHERE type = 'table'");
+    while (tables.stepRow()) {
+        const QString table = tables.columnText(0).toLower();
+        if (table.startsWith(QLatin1String("sys__")) || !table.contains(QLatin1String("__")))
+            continue;
+        SqliteStatement info(db_, QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table));
+        while (info.stepRow()) {
+            const QString column = info.columnText(0).toLower();
+            const QString declared = info.columnText(1).toUpper();
+            const OracleRewriter::ColumnType type =
+                declared.contains(QLatin1String("DATE")) ? OracleRewriter::ColumnType::Date
+                : declared.contains(QLatin1String("CHAR")) || declared.contains(QLatin1String("CLOB"))
+                    ? OracleRewriter::ColumnType::Text
+                : declared.contains(QLatin1String("BLOB")) ? OracleRewriter::ColumnType::Ambiguous
+                                                           : OracleRewriter::ColumnType::Number;
+            types.byTableColumn.insert(table + QLatin1Char('.') + column, type);
+            auto it = types.byColumn.find(column);
+            if (it == types.byColumn.end())
+                types.byColumn.insert(column, type);
+            else if (*it != type)
+                *it = OracleRewriter::ColumnType::Ambiguous; // same name, other types: leave it alone
+        }
+    }
+    rewriter_.setColumnTypes(std::move(types));
+    rewriteCache_.clear();
 }
 
 bool EmbeddedDatabase::hasSchema() const {
@@ -180,6 +251,7 @@ void EmbeddedDatabase::runScript(const QString& script) {
         for (const QString& statement : splitScript(script))
             runScriptStatement(statement);
         SqliteStatement::exec(db_, "COMMIT");
+        loadColumnTypes();
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;

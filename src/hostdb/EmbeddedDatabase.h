@@ -51,6 +51,8 @@ private:
     void bind(sqlite3_stmt* stmt, int index, const Variant& value);
     void collect(sqlite3_stmt* stmt, const db::ParsedSql& sql, db::StatementResult& result);
     void createSessionObjects();
+    void registerImplicitConversions();
+    void loadColumnTypes();
     void runScriptStatement(const QString& statement);
     [[noreturn]] void fail(const QString& statement) const;
 

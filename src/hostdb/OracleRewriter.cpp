@@ -119,12 +119,131 @@ RewrittenStatement OracleRewriter::rewrite(const QString& sql) const {
     return out;
 }
 
+namespace {
+
+bool isComparison(const SqlToken& t) {
+    static const char* const kOps[] = {"=", "<>", "!=", "<", ">", "<=", ">="};
+    for (const char* op : kOps) {
+        if (t.isSymbol(QLatin1String(op)))
+            return true;
+    }
+    return false;
+}
+
+const char* converterFor(OracleRewriter::ColumnType type) {
+    switch (type) {
+    case OracleRewriter::ColumnType::Date:
+        return "ora_implicit_date";
+    case OracleRewriter::ColumnType::Number:
+        return "ora_implicit_number";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+QHash<qsizetype, QString> OracleRewriter::implicitConversions(const QList<SqlToken>& tokens) const {
+    QHash<qsizetype, QString> wraps;
+    if (columnTypes_.byColumn.isEmpty())
+        return wraps;
+    QList<qsizetype> sig; // positions of significant tokens
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (tokens.at(i).isSignificant())
+            sig.append(i);
+    }
+    auto at = [&](qsizetype k) -> const SqlToken* {
+        return k >= 0 && k < sig.size() ? &tokens.at(sig.at(k)) : nullptr;
+    };
+    auto typeOfColumn = [&](const SqlToken* word) {
+        return columnTypes_.byColumn.value(unquoted(*word).toLower(), ColumnType::Ambiguous);
+    };
+    auto mark = [&](qsizetype k, ColumnType type) {
+        if (const char* f = converterFor(type))
+            wraps.insert(sig.at(k), QString::fromLatin1(f));
+    };
+    for (qsizetype k = 0; k < sig.size(); ++k) {
+        if (at(k)->type != Type::Parameter)
+            continue;
+        const SqlToken* p1 = at(k - 1);
+        const SqlToken* p2 = at(k - 2);
+        const SqlToken* n1 = at(k + 1);
+        const SqlToken* n2 = at(k + 2);
+        if (p1 && p2 && isComparison(*p1) && (p2->type == Type::Word || p2->type == Type::QuotedIdent)) {
+            mark(k, typeOfColumn(p2)); // column = ?
+        } else if (p1 && p2 && p1->isWord(QLatin1String("BETWEEN")) && p2->type == Type::Word) {
+            mark(k, typeOfColumn(p2));
+        } else if (p1 && p2 && p1->isWord(QLatin1String("AND")) && p2->type == Type::Parameter &&
+                   at(k - 3) && at(k - 3)->isWord(QLatin1String("BETWEEN")) && at(k - 4) &&
+                   at(k - 4)->type == Type::Word) {
+            mark(k, typeOfColumn(at(k - 4)));
+        } else if (n1 && n2 && isComparison(*n1) && n2->type == Type::Word) {
+            // ? = column or ? = alias.column (but not ? = function(...))
+            const SqlToken* n3 = at(k + 3);
+            if (n3 && n3->isSymbol(QLatin1String(".")) && at(k + 4))
+                mark(k, typeOfColumn(at(k + 4)));
+            else if (!n3 || !n3->isSymbol(QLatin1String("(")))
+                mark(k, typeOfColumn(n2));
+        }
+    }
+    // INSERT INTO table (c1, c2, ...) VALUES (v1, v2, ...): a bare parameter takes its column's type.
+    if (at(0) && at(0)->isWord(QLatin1String("INSERT")) && at(1) && at(1)->isWord(QLatin1String("INTO"))) {
+        qsizetype k = 2;
+        QStringList table;
+        while (at(k) && (at(k)->type == Type::Word || at(k)->isSymbol(QLatin1String(".")))) {
+            if (at(k)->type == Type::Word)
+                table.append(at(k)->text);
+            ++k;
+        }
+        if (!at(k) || !at(k)->isSymbol(QLatin1String("(")))
+            return wraps;
+        const QString physical = (table.size() >= 2 && isSchema(table.first())) ? physicalName(table.mid(0, 2))
+                                                                                 : table.join(QLatin1Char('.')).toLower();
+        QStringList columns;
+        for (++k; at(k) && !at(k)->isSymbol(QLatin1String(")")); ++k) {
+            if (at(k)->type == Type::Word || at(k)->type == Type::QuotedIdent)
+                columns.append(unquoted(*at(k)).toLower());
+        }
+        ++k;
+        if (!at(k) || !at(k)->isWord(QLatin1String("VALUES")) || !at(k + 1) || !at(k + 1)->isSymbol(QLatin1String("(")))
+            return wraps;
+        int depth = 0;
+        qsizetype position = 0;
+        qsizetype valueStart = k + 2;
+        for (k += 2; at(k); ++k) {
+            const SqlToken* t = at(k);
+            const bool close = t->isSymbol(QLatin1String(")")) && depth == 0;
+            if (t->isSymbol(QLatin1String("(")))
+                ++depth;
+            else if (t->isSymbol(QLatin1String(")")) && depth > 0)
+                --depth;
+            if ((t->isSymbol(QLatin1String(",")) && depth == 0) || close) {
+                if (k - valueStart == 1 && at(valueStart)->type == Type::Parameter && position < columns.size()) {
+                    const QString key = physical + QLatin1Char('.') + columns.at(position);
+                    wraps.remove(sig.at(valueStart));
+                    mark(valueStart, columnTypes_.byTableColumn.value(key, ColumnType::Ambiguous));
+                }
+                ++position;
+                valueStart = k + 1;
+                if (close)
+                    break;
+            }
+        }
+    }
+    return wraps;
+}
+
 QString OracleRewriter::rewriteOne(const QString& sql) const {
     QList<SqlToken> tokens = SqlTokenizer::tokenize(sql);
+    const QHash<qsizetype, QString> wraps = implicitConversions(tokens);
     QList<SqlToken> out;
     out.reserve(tokens.size() + 8);
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const SqlToken& t = tokens.at(i);
+        if (t.type == Type::Parameter && wraps.contains(i)) {
+            out.append(SqlToken{Type::Word, wraps.value(i) + QLatin1Char('(') + t.text + QLatin1Char(')')});
+            continue;
+        }
         if (t.type != Type::Word) {
             out.append(t);
             continue;

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+
+namespace korvo::db {
+struct SqlToken;
+}
 
 namespace korvo::hostdb {
 
@@ -22,8 +27,20 @@ struct RewrittenStatement {
 // what SQLite lacks. Text inside string literals, quoted identifiers and comments is kept.
 class OracleRewriter {
 public:
+    enum class ColumnType { Number, Date, Text, Ambiguous };
+    // Declared types of the schema's columns, by column name ("producao") and by physical table
+    // and column ("korvo_pcp__lote_entrada.producao"), all lower case.
+    struct ColumnTypes {
+        QHash<QString, ColumnType> byColumn;
+        QHash<QString, ColumnType> byTableColumn;
+    };
+
     // functions: dotted names of the host's packages and functions, lower case.
     explicit OracleRewriter(QSet<QString> functions);
+
+    // A parameter compared with, or inserted into, a DATE or NUMBER column is converted the way
+    // Oracle converts text there (the session's date format, its decimal separator).
+    void setColumnTypes(ColumnTypes types) { columnTypes_ = std::move(types); }
 
     // sql is the positional form ('?' markers) of one statement or one BEGIN ... END; block.
     RewrittenStatement rewrite(const QString& sql) const;
@@ -34,8 +51,10 @@ public:
 
 private:
     QString rewriteOne(const QString& sql) const;
+    QHash<qsizetype, QString> implicitConversions(const QList<db::SqlToken>& tokens) const;
 
     QSet<QString> functions_;
+    ColumnTypes columnTypes_;
 };
 
 } // namespace korvo::hostdb

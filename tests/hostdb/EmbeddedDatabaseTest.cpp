@@ -194,3 +194,45 @@ TEST_F(EmbeddedDb, TwoThreadsShareTheConnectionWithoutMixingResults) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EmbeddedDb, TextBecomesDateOrNumberWhereOracleWouldConvertIt) {
+    // A date and a decimal handed over as text, as the platform formats them.
+    Query data(*connection, QStringLiteral("INSERT INTO KORVO.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )"));
+    data.setParam(QStringLiteral("CHAVE"), 3).setParam(QStringLiteral("DADOS"), QStringLiteral("15/12/2026"));
+    data.execSql();
+    Query numero(*connection, QStringLiteral("INSERT INTO KORVO.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )"));
+    numero.setParam(QStringLiteral("CHAVE"), 3).setParam(QStringLiteral("DADOS"), QStringLiteral("1,5"));
+    numero.execSql();
+    Query caracter(*connection, QStringLiteral("INSERT INTO KORVO.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )"));
+    caracter.setParam(QStringLiteral("CHAVE"), 3).setParam(QStringLiteral("DADOS"), QStringLiteral("15/12/2026"));
+    caracter.execSql();
+    Query read(*connection, QStringLiteral("select data, numero, caracter from korvo.clausula_in where chave = 3 order by data, numero"));
+    read.open();
+    ASSERT_EQ(read.recordCount(), 3);
+    read.first();
+    read.next();
+    EXPECT_DOUBLE_EQ(read.field(QStringLiteral("numero")).asFloat(), 1.5);
+    read.next();
+    EXPECT_EQ(read.field(QStringLiteral("data")).value().kind(), Variant::Kind::DateTime);
+    EXPECT_DOUBLE_EQ(read.field(QStringLiteral("data")).asDateTime(), 46371.0);
+    // a text column keeps the text as it came
+    Query text(*connection, QStringLiteral("select caracter from korvo.clausula_in where caracter is not null"));
+    text.open();
+    EXPECT_EQ(text.field(QStringLiteral("caracter")).asString(), QStringLiteral("15/12/2026"));
+
+    // comparisons with a date column convert the text too
+    Query ins(*connection, QStringLiteral("insert into korvo_pcp.caixa (id, producao) values (1, :d)"));
+    ins.setParam(QStringLiteral("d"), QStringLiteral("14/12/2026"));
+    ins.execSql();
+    Query cmp(*connection, QStringLiteral("select id from korvo_pcp.caixa c where c.producao = :d and :id = id"));
+    cmp.setParam(QStringLiteral("d"), QStringLiteral("14/12/2026")).setParam(QStringLiteral("id"), QStringLiteral("1"));
+    cmp.open();
+    EXPECT_EQ(cmp.recordCount(), 1);
+    Query bad(*connection, QStringLiteral("select id from korvo_pcp.caixa where producao = :d"));
+    bad.setParam(QStringLiteral("d"), QStringLiteral("ontem"));
+    EXPECT_THROW(bad.open(), DatabaseError);
+}
+
+} // namespace
