@@ -18,6 +18,11 @@
 
 Q_LOGGING_CATEGORY(lcHostDb, "korvo.hostdb", QtWarningMsg)
 
+// The schema and the demo data are compiled in; Q_INIT_RESOURCE must stand outside a namespace.
+static void initHostDbResources() {
+    Q_INIT_RESOURCE(hostdb);
+}
+
 namespace korvo::hostdb {
 
 using db::ColumnKind;
@@ -29,6 +34,7 @@ namespace {
 const char kDemoKind[] = "korvo-demo";
 
 QString resourceText(const QString& name) {
+    initHostDbResources();
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         throw DatabaseError(QStringLiteral("Missing resource %1").arg(name));
