@@ -2,13 +2,14 @@
 // unless told otherwise) and serves the technician's look into it.
 
 #include "DemoSummary.h"
+#include "HostSession.h"
 #include "TablePrinter.h"
 #include "hostdb/EmbeddedDatabase.h"
 #include "platform/db/Connection.h"
+#include "platform/Error.h"
 #include "platform/db/DatabaseError.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -39,6 +40,11 @@ int initDemo(const QString& path) {
     return 0;
 }
 
+QString databasePath(const QCommandLineParser& args) {
+    const QString path = args.value(QStringLiteral("database"));
+    return path.isEmpty() ? korvo::hostdb::EmbeddedDatabase::defaultDemoPath() : path;
+}
+
 // The database named by --database; the demo database (created or refreshed when needed) by
 // default.
 std::unique_ptr<korvo::db::Connection> openDatabase(const QCommandLineParser& args) {
@@ -67,11 +73,29 @@ int runQuery(korvo::db::Connection& connection, const QString& sql) {
     return 0;
 }
 
+// The host's part: session parameters, the library bound to the connection, the main job,
+// the library released.
+int runStation(korvo::db::Connection& connection, const QCommandLineParser& args) {
+    HostSession host(connection);
+    HostSession::Options options;
+    options.serverName = databasePath(args);
+    options.userName = QStringLiteral("KORVO");
+    options.language = args.value(QStringLiteral("language")).toInt();
+    host.writeSessionParameters(options);
+    host.start();
+    DemoSummary::print(out(), connection);
+    host.finish();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("korvo-station"));
+    // No application object here: the station library makes its own, as under the
+    // enterprise system.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
     QCommandLineParser args;
     args.setApplicationDescription(QStringLiteral("KORVO automated production station"));
     args.addHelpOption();
@@ -81,22 +105,30 @@ int main(int argc, char** argv) {
                     QStringLiteral("Database file (default: the demo database)."), QStringLiteral("path")});
     args.addOption({QStringLiteral("query"),
                     QStringLiteral("Run one Oracle SQL statement and print its rows."), QStringLiteral("sql")});
-    args.addOption({QStringLiteral("summary"), QStringLiteral("Print what the database holds.")});
-    if (!args.parse(app.arguments())) {
+    args.addOption({QStringLiteral("language"),
+                    QStringLiteral("Screen language: 1 Portuguese, 2 Spanish, 3 English."),
+                    QStringLiteral("n"), QStringLiteral("1")});
+    if (!args.parse(arguments)) {
         err() << "korvo-station: " << args.errorText() << "\n";
         return kExitUsage;
     }
-    if (args.isSet(QStringLiteral("help")))
-        args.showHelp(0);
+    if (args.isSet(QStringLiteral("help"))) {
+        out() << args.helpText();
+        return 0;
+    }
+    const QString language = args.value(QStringLiteral("language"));
+    if (language != QLatin1String("1") && language != QLatin1String("2") && language != QLatin1String("3")) {
+        err() << "korvo-station: --language takes 1, 2 or 3\n";
+        return kExitUsage;
+    }
     try {
         if (args.isSet(QStringLiteral("init-demo")))
             return initDemo(args.value(QStringLiteral("init-demo")));
         auto connection = openDatabase(args);
         if (args.isSet(QStringLiteral("query")))
             return runQuery(*connection, args.value(QStringLiteral("query")));
-        DemoSummary::print(out(), *connection);
-        return 0;
-    } catch (const korvo::db::DatabaseError& e) {
+        return runStation(*connection, args);
+    } catch (const korvo::Error& e) {
         out().flush();
         err() << "korvo-station: " << QString::fromUtf8(e.what()) << "\n";
         return 1;

@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvo::hostdb {
@@ -157,7 +159,7 @@ struct Decimal {
             return std::nullopt;
         }
         d.digits = integer + fraction;
-        d.exponent = static_cast<int>(integer.size() + power);
+        d.exponent = static_cast<int>(static_cast<long>(integer.size()) + power);
         d.normalize();
         return d;
     }
@@ -231,7 +233,8 @@ struct Decimal {
         if (isZero()) {
             return 0;
         }
-        const std::string text = (negative ? "-0." : "0.") + digits + "e" + std::to_string(exponent);
+        const std::string text =
+            (negative ? "-0." : "0.") + digits + "e" + std::to_string(exponent);
         const double value = std::strtod(text.c_str(), nullptr);
         if (!std::isfinite(value)) {
             fail(kNumericOverflow);
@@ -291,7 +294,8 @@ struct Decimal {
         if (decimals > 0) {
             text += decimalSeparator + QString::fromLatin1(fraction);
         }
-        text += QLatin1Char('E') + QLatin1Char(power < 0 ? '-' : '+');
+        text += QLatin1Char('E');
+        text += QLatin1Char(power < 0 ? '-' : '+');
         text += QString::number(std::abs(power)).rightJustified(2, QLatin1Char('0'));
         return text;
     }
@@ -438,7 +442,8 @@ qsizetype longest(const QStringList& list) {
 
 class NumberModel {
 public:
-    // Date models never hold digits outside quotes; number models always do, or are X or TM.
+    // A number model is made of number elements only and has a digit position (or is X or TM);
+    // date models either lack digits or hold letters no number element has (HH24).
     static bool looksNumeric(const QString& model) {
         QString rest = model.toUpper();
         if (rest.startsWith(QLatin1String("FM"))) {
@@ -448,16 +453,15 @@ public:
             rest == QLatin1String("TME")) {
             return true;
         }
-        bool quoted = false;
+        static const QString elements = QStringLiteral("0123456789,.$BCDEGILMPRSUVX");
+        bool digit = false;
         for (const QChar c : rest) {
-            if (c == QLatin1Char('"')) {
-                quoted = !quoted;
-            } else if (!quoted && isDigit(c)) {
-                return true;
+            if (!elements.contains(c)) {
+                return false;
             }
+            digit = digit || isDigit(c) || c == QLatin1Char('X');
         }
-        return !rest.isEmpty() && rest.count(QLatin1Char('X')) + rest.count(QLatin1Char('0')) ==
-                                      rest.size();
+        return digit;
     }
 
     explicit NumberModel(const QString& model) {
@@ -516,8 +520,7 @@ public:
                 blankZero_ = true;
             } else if (c == QLatin1Char('V') && !afterV && !afterDecimal) {
                 afterV = true;
-            } else if (c == QLatin1Char('S') && sign_ == Sign::Auto &&
-                       (i == first || i == n - 1)) {
+            } else if (c == QLatin1Char('S') && sign_ == Sign::Auto && (i == first || i == n - 1)) {
                 sign_ = i == first ? Sign::Leading : Sign::Trailing;
             } else if ((ahead == QLatin1String("MI") || ahead == QLatin1String("PR")) &&
                        sign_ == Sign::Auto) {
@@ -558,11 +561,11 @@ public:
             return fm_ ? QString() : QString(width(), QLatin1Char(' '));
         }
         std::string whole = r.integerDigits();
-        const size_t slots = digitSlots();
-        if (whole.size() > slots) {
+        const size_t positions = digitSlots();
+        if (whole.size() > positions) {
             return QString(width(), QLatin1Char('#'));
         }
-        if (whole.empty() && r.isZero() && slots > 0) {
+        if (whole.empty() && r.isZero() && positions > 0) {
             whole = "0"; // a zero value still shows its units digit
         }
         // The leftmost 0 of the integer part zero-fills every digit position to its right.
@@ -573,7 +576,7 @@ public:
         for (size_t i = 0; i < integer_.size(); ++i) {
             const char kind = integer_[i];
             if (kind == '9' || kind == '0') {
-                const size_t fromRight = slots - 1 - slot++;
+                const size_t fromRight = positions - 1 - slot++;
                 if (fromRight < whole.size()) {
                     body += QLatin1Char(whole[whole.size() - 1 - fromRight]);
                     shown = true;
@@ -660,7 +663,8 @@ public:
                 afterDecimal = true;
             } else if (!afterDecimal && groups.contains(c)) {
                 continue;
-            } else if (mode_ == Mode::Scientific && (c == QLatin1Char('E') || c == QLatin1Char('e'))) {
+            } else if (mode_ == Mode::Scientific &&
+                       (c == QLatin1Char('E') || c == QLatin1Char('e'))) {
                 const auto p = Decimal::parse(s.mid(i + 1), QLatin1Char('.'));
                 if (!p || p->hasFraction()) {
                     fail(kInvalidNumber);
@@ -675,13 +679,14 @@ public:
             fail(kInvalidNumber);
         }
         whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
-        if (mode_ == Mode::Fixed && (whole.size() > digitSlots() || fraction.size() > fraction_.size())) {
+        if (mode_ == Mode::Fixed &&
+            (whole.size() > digitSlots() || fraction.size() > fraction_.size())) {
             fail(kInvalidNumber);
         }
         Decimal d;
         d.negative = negative;
         d.digits = whole + fraction;
-        d.exponent = static_cast<int>(whole.size() + power) - vDigits_;
+        d.exponent = static_cast<int>(static_cast<long>(whole.size()) + power) - vDigits_;
         d.normalize();
         return d;
     }
@@ -841,8 +846,43 @@ int weekDayFromSunday(QDate date) {
 }
 
 enum class DateElement {
-    Literal, Quoted, Fm, Fx, Syyyy, Yyyy, Yyy, Yy, Y, Iyyy, Iyy, Iy, Rrrr, Rr, Mm, Mon, Month, Rm,
-    Dd, Ddd, D, Dy, Day, Hh, Hh24, Mi, Ss, Sssss, Am, AmDots, J, Q, Ww, Iw, W, Cc, Scc
+    Literal,
+    Quoted,
+    Fm,
+    Fx,
+    Syyyy,
+    Yyyy,
+    Yyy,
+    Yy,
+    Y,
+    Iyyy,
+    Iyy,
+    Iy,
+    Rrrr,
+    Rr,
+    Mm,
+    Mon,
+    Month,
+    Rm,
+    Dd,
+    Ddd,
+    D,
+    Dy,
+    Day,
+    Hh,
+    Hh24,
+    Mi,
+    Ss,
+    Sssss,
+    Am,
+    AmDots,
+    J,
+    Q,
+    Ww,
+    Iw,
+    W,
+    Cc,
+    Scc
 };
 
 enum class LetterCase { Upper, Capital, Lower };
@@ -1171,7 +1211,7 @@ public:
                 break;
             case E::D:
                 if (const int day = readNumber(1).first; day < 1 || day > 7) {
-                    fail("ORA-01839: day of week must be between 1 and 7");
+                    fail(kBadWeekDay);
                 }
                 break;
             case E::Dy:
@@ -1348,13 +1388,24 @@ private:
 };
 
 // The units of TRUNC and ROUND on dates.
-enum class DateUnit { Century, Year, IsoYear, Quarter, Month, Week, IsoWeek, MonthWeek, WeekStart, Day, Hour, Minute };
+enum class DateUnit {
+    Century,
+    Year,
+    IsoYear,
+    Quarter,
+    Month,
+    Week,
+    IsoWeek,
+    MonthWeek,
+    WeekStart,
+    Day,
+    Hour,
+    Minute
+};
 
 std::optional<DateUnit> dateUnit(const QString& model) {
     const QString m = model.trimmed().toUpper();
-    const auto any = [&](const char* list) {
-        return words(list).contains(m);
-    };
+    const auto any = [&](const char* list) { return words(list).contains(m); };
     if (any("CC SCC")) {
         return DateUnit::Century;
     }
@@ -1467,7 +1518,7 @@ double roundDate(double days, DateUnit unit) {
     case DateUnit::Hour:
         return p.minute() >= 30 ? join(d, (p.hour() + 1) * qint64{3600000}) : lower;
     case DateUnit::Minute:
-        return p.second() >= 30 ? lower + 60000 / OleDate::kMillisPerDay : lower;
+        return p.second() >= 30 ? join(d, (p.msecs / 60000 + 1) * 60000) : lower;
     }
     return lower;
 }
@@ -1487,10 +1538,10 @@ QString textOf(const Chars& chars) {
 }
 
 // The plant database's character set is Windows-1252; CHR and ASCII speak its codes.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t fromCp1252(int byte) {
     return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : static_cast<char32_t>(byte);
@@ -1643,11 +1694,11 @@ public:
 
 private:
     QString rawText(int i) const {
-        const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv_[i]));
-        if (sqlite3_value_type(argv_[i]) != SQLITE_BLOB) {
-            bytes = reinterpret_cast<const char*>(sqlite3_value_text(argv_[i]));
-        }
-        return QString::fromUtf8(bytes, sqlite3_value_bytes(argv_[i]));
+        sqlite3_value* v = argv_[i];
+        const char* bytes = sqlite3_value_type(v) == SQLITE_BLOB
+                                ? static_cast<const char*>(sqlite3_value_blob(v))
+                                : reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return QString::fromUtf8(bytes, sqlite3_value_bytes(v));
     }
 
     sqlite3_context* context_;
@@ -1811,12 +1862,12 @@ void toDate(const Call& c) {
     // as a date, which Oracle would first show in the session's date format.
     try {
         c.setReal(model.parse(c.text(0), nls.language, session));
-    } catch (const OraError&) {
+    } catch (const OraError& asNumber) {
         const QString shown = DateModel(session.dateFormat).format(c.real(0), nls.language);
         try {
             c.setReal(model.parse(shown, nls.language, session));
         } catch (const OraError&) {
-            throw;
+            throw asNumber;
         }
     }
 }
@@ -1865,7 +1916,11 @@ void mod(const Call& c) {
         sqlite3_value_type(c.value(1)) == SQLITE_INTEGER) {
         const sqlite3_int64 m = sqlite3_value_int64(c.value(0));
         const sqlite3_int64 n = sqlite3_value_int64(c.value(1));
-        c.setInteger(n == 0 || n == -1 ? (n == 0 ? m : 0) : m % n);
+        if (n == 0) {
+            c.setInteger(m);
+        } else {
+            c.setInteger(n == -1 ? 0 : m % n); // INT64_MIN % -1 would overflow
+        }
         return;
     }
     const double m = c.real(0);
@@ -2127,13 +2182,9 @@ void chr(const Call& c) {
         c.setNull();
         return;
     }
+    // Single-byte character set: CHR takes its argument modulo 256.
     const int byte = static_cast<int>(((c.integer(0) % 256) + 256) % 256);
-    const Chars one(1, fromCp1252(byte));
-    const QString text = textOf(one);
-    const QByteArray utf8 = text.toUtf8(); // CHR(0) is a real character, not an empty string
-    sqlite3_result_text(sqlite3_context_db_handle(nullptr) ? nullptr : nullptr, nullptr, 0,
-                        nullptr);
-    (void)utf8;
+    c.setChars(Chars(1, fromCp1252(byte)));
 }
 
 void ascii(const Call& c) {
@@ -2153,8 +2204,9 @@ void addMonths(const Call& c) {
         return;
     }
     const DayParts p = split(c.date(0));
-    const QDate target = QDate(p.date.year(), p.date.month(), 1).addMonths(static_cast<int>(
-        std::clamp<qint64>(c.integer(1), -120000, 120000)));
+    const QDate target =
+        QDate(p.date.year(), p.date.month(), 1)
+            .addMonths(static_cast<int>(std::clamp<qint64>(c.integer(1), -120000, 120000)));
     if (!target.isValid()) {
         fail(kBadYear);
     }
@@ -2302,8 +2354,8 @@ void OracleFunctions::registerAll(sqlite3* db, SessionState* session) {
         const int first = f.maxArgs < 0 ? -1 : f.minArgs;
         const int last = f.maxArgs < 0 ? -1 : f.maxArgs;
         for (int n = first; n <= last; ++n) {
-            const int rc = sqlite3_create_function_v2(db, f.name, n, flags, state, f.entry,
-                                                      nullptr, nullptr, nullptr);
+            const int rc = sqlite3_create_function_v2(db, f.name, n, flags, state, f.entry, nullptr,
+                                                      nullptr, nullptr);
             if (rc != SQLITE_OK) {
                 throw std::runtime_error(std::string("registering ") + f.name + ": " +
                                          sqlite3_errstr(rc));

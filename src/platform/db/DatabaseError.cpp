@@ -14,8 +14,7 @@ std::string describe(const QString& message, const QString& statement) {
 } // namespace
 
 DatabaseError::DatabaseError(const QString& message, const QString& statement)
-    : std::runtime_error(describe(message, maskSecrets(statement))), message_(message),
-      statement_(maskSecrets(statement)) {}
+    : Error(message, describe(message, maskSecrets(statement))), statement_(maskSecrets(statement)) {}
 
 QString DatabaseError::maskSecrets(const QString& sql) {
     if (!sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive))

@@ -1,10 +1,24 @@
 #include "platform/db/Query.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 
 namespace korvo::db {
 
-Query::Query(Connection& connection, const QString& sql) : connection_(connection), sql_(sql) {}
+Query::Query(Connection& connection, const QString& sql) : connection_(&connection), sql_(sql) {}
+
+Query::Query(Database& database, const QString& sql) : database_(&database), sql_(sql) {
+    database_->addDataset(this);
+}
+
+Query::~Query() {
+    if (database_)
+        database_->removeDataset(this);
+}
+
+Connection& Query::connection() {
+    return database_ ? database_->connection() : *connection_;
+}
 
 void Query::setSql(const QString& sql) {
     close();
@@ -18,14 +32,14 @@ Query& Query::setParam(const QString& name, const Variant& value) {
 
 void Query::open() {
     close();
-    result_ = connection_.run(sql_, params_);
+    result_ = connection().run(sql_, params_);
     row_ = 0;
     open_ = true;
 }
 
 qint64 Query::execSql() {
     close();
-    return connection_.run(sql_, params_).rowsAffected;
+    return connection().run(sql_, params_).rowsAffected;
 }
 
 void Query::close() {

@@ -7,9 +7,17 @@ namespace korvo::db {
 
 // A statement object owned by one thread: SQL text with named parameters, the rows of its
 // last open, read by column name without regard to case.
+class Database;
+
 class Query {
 public:
+    // On a connection directly, or on a database component, whose connection is looked up at
+    // every open (a query survives its database being rebound).
     explicit Query(Connection& connection, const QString& sql = {});
+    explicit Query(Database& database, const QString& sql = {});
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
 
     void setSql(const QString& sql);
     const QString& sql() const { return sql_; }
@@ -34,7 +42,10 @@ public:
     qsizetype columnIndex(const QString& name) const; // -1 when absent
 
 private:
-    Connection& connection_;
+    Connection& connection();
+
+    Connection* connection_ = nullptr;
+    Database* database_ = nullptr;
     QString sql_;
     ParamValues params_;
     StatementResult result_;

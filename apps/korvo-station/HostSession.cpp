@@ -1,0 +1,74 @@
+#include "HostSession.h"
+
+#include "host/ProducaoExports.h"
+#include "platform/Error.h"
+#include "platform/PlatformPaths.h"
+#include "platform/db/Query.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+HostSession::HostSession(korvo::db::Connection& connection) : connection_(connection) {}
+
+HostSession::~HostSession() {
+    finish();
+}
+
+void HostSession::writeSessionParameters(const Options& options) {
+    // The password never goes into the table: the connection is already open.
+    const QList<QPair<QString, QString>> parameters = {
+        {QStringLiteral("SERVER NAME"), options.serverName},
+        {QStringLiteral("USER NAME"), options.userName},
+        {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
+        {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
+        {QStringLiteral("LANGDRIVER"), QStringLiteral("BLLT1PT0")},
+        {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
+        {QStringLiteral("ENABLE INTEGERS"), QStringLiteral("FALSE")},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(options.defaultCompany)},
+        {QStringLiteral("LANGUAGE"), QString::number(options.language)},
+    };
+    korvo::db::Query insert(connection_, QStringLiteral(
+        "insert into korvo.korvo_session (name, c_value, n_value) values (:name, :c_value, :n_value)"));
+    int order = 0;
+    for (const auto& [name, value] : parameters) {
+        insert.setParam(QStringLiteral("name"), QStringLiteral("*BDE*") + name);
+        insert.setParam(QStringLiteral("c_value"), value);
+        insert.setParam(QStringLiteral("n_value"), ++order);
+        insert.execSql();
+    }
+}
+
+QString HostSession::libraryPath() {
+    // The library lies beside the program, or in the lib folder next to bin/ in a build tree.
+    const QDir bin(korvo::PlatformPaths::executableFolder());
+    const QString name = QStringLiteral("libkorvo_producao.so");
+    for (const QString& candidate : {bin.filePath(name), bin.filePath(QStringLiteral("../lib/") + name)}) {
+        if (QFileInfo::exists(candidate))
+            return QFileInfo(candidate).canonicalFilePath();
+    }
+    return bin.filePath(name);
+}
+
+void HostSession::start() {
+    library_.setFileName(libraryPath());
+    if (!library_.load())
+        throw korvo::Error(QStringLiteral("Cannot load %1: %2").arg(library_.fileName(), library_.errorString()));
+    auto dbSync = reinterpret_cast<DBSyncFunction>(library_.resolve("DBSync"));
+    auto lastError = reinterpret_cast<LibLastErrorFunction>(library_.resolve("LibLastError"));
+    if (!dbSync || !lastError)
+        throw korvo::Error(QStringLiteral("%1 does not export DBSync").arg(library_.fileName()));
+    started_ = true;
+    if (dbSync(0, reinterpret_cast<intptr_t>(&connection_), 0) != 0)
+        throw korvo::Error(QStringLiteral("DBSync failed: ") + QString::fromUtf8(lastError()));
+}
+
+void HostSession::finish() {
+    if (!library_.isLoaded())
+        return;
+    if (started_) {
+        if (auto libExit = reinterpret_cast<LibExitFunction>(library_.resolve("LibExit")))
+            libExit();
+        started_ = false;
+    }
+    library_.unload();
+}

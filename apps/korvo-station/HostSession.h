@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QLibrary>
+#include <QStringList>
+
+// What the enterprise system's desktop application does around the station library: it hands
+// over its connection parameters in the session table, loads the library from its own folder
+// and calls the exports in their fixed order.
+class HostSession {
+public:
+    struct Options {
+        QString serverName; // what the connection points at (no secret)
+        QString userName;
+        int language = 1;
+        int defaultCompany = 1;
+    };
+
+    explicit HostSession(korvo::db::Connection& connection);
+    ~HostSession();
+
+    // Writes the '*BDE*' rows of the session table, ordered by n_value.
+    void writeSessionParameters(const Options& options);
+    // Loads the library and calls DBSync. Throws korvo::Error with the library's message.
+    void start();
+    // Calls LibExit and unloads the library.
+    void finish();
+
+    static QString libraryPath();
+
+private:
+    korvo::db::Connection& connection_;
+    QLibrary library_;
+    bool started_ = false;
+};

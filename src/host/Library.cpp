@@ -1,0 +1,78 @@
+#include "host/Library.h"
+
+#include "dialogs/TF_Erro.h"
+#include "host/TDataModule_Library.h"
+#include "host/U_KORVO.h"
+#include "platform/db/DatabaseError.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+namespace korvo::host {
+
+namespace {
+Q_LOGGING_CATEGORY(lcLibrary, "korvo.library", QtInfoMsg)
+
+int appArgc = 1;
+char appName[] = "korvo_producao";
+char* appArgv[] = {appName, nullptr};
+QApplication* ownApplication = nullptr;
+dialogs::TF_Erro* F_Erro = nullptr;
+
+void createApplicationObject() {
+    if (QCoreApplication::instance())
+        return;
+    // A station with no display runs offscreen rather than failing to start.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ownApplication = new QApplication(appArgc, appArgv);
+}
+} // namespace
+
+QByteArray Library::lastError;
+
+void Library::load() {
+    createApplicationObject();
+    F_Erro = new dialogs::TF_Erro(QCoreApplication::instance());
+    DataModule_Library = new TDataModule_Library(QCoreApplication::instance());
+    // The short date format is the library's fixed "dd/mm/yyyy" (TextFormat), whatever the locale.
+}
+
+void Library::dbSync(db::Connection* hostConnection) {
+    if (!hostConnection)
+        throw db::DatabaseError(QStringLiteral("DBSync: no database connection given"));
+    if (!DataModule_Library)
+        throw db::DatabaseError(QStringLiteral("DBSync: the library is not loaded"));
+    db::Database& database = DataModule_Library->Database1;
+    database.closeDatasets();
+    database.close();
+    database.attach(hostConnection);
+    const QString parameters = U_KORVO::SincronizarParametrosBDE();
+    database.detach();
+    database.setParams(parameters.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+    database.attach(hostConnection);
+    bool ok = false;
+    int language = database.paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+    if (!ok)
+        language = LanguageDispatcher::Portuguese;
+    DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
+    qCInfo(lcLibrary) << "Bound to the host's connection; language" << language;
+}
+
+void Library::libExit() {
+    dialogs::TF_Erro* erro = F_Erro;
+    F_Erro = nullptr;
+    delete erro;
+    TDataModule_Library* module = DataModule_Library;
+    DataModule_Library = nullptr;
+    delete module;
+}
+
+void Library::unload() {
+    libExit();
+    delete ownApplication;
+    ownApplication = nullptr;
+}
+
+} // namespace korvo::host

@@ -1,0 +1,46 @@
+#include "host/ProducaoExports.h"
+
+#include "host/Library.h"
+
+#include <exception>
+
+using korvo::host::Library;
+
+namespace {
+
+// Runs the load step when the library is loaded and the clean-up when it is unloaded.
+struct LoadStep {
+    LoadStep() { Library::load(); }
+    ~LoadStep() { Library::unload(); }
+};
+const LoadStep loadStep;
+
+template <typename F> int guarded(F&& step) {
+    Library::lastError.clear();
+    try {
+        step();
+        return 0;
+    } catch (const std::exception& e) {
+        Library::lastError = e.what();
+    } catch (...) {
+        Library::lastError = "unknown error";
+    }
+    return 1;
+}
+
+} // namespace
+
+extern "C" {
+
+int DBSync(intptr_t, intptr_t connection, intptr_t) {
+    return guarded([&] { Library::dbSync(reinterpret_cast<korvo::db::Connection*>(connection)); });
+}
+
+void LibExit(void) {
+    guarded([] { Library::libExit(); });
+}
+
+const char* LibLastError(void) {
+    return Library::lastError.constData();
+}
+}

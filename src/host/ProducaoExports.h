@@ -1,0 +1,30 @@
+#pragma once
+
+// The functions the enterprise system calls, in this order: DBSync, Ex_F_ProducaoAutomatizada
+// (with the station window), LibExit; then it unloads the library.
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define KORVO_EXPORT __declspec(dllexport)
+#else
+#define KORVO_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" {
+
+// Binds the library to the host's open database connection. Only the second argument is read:
+// the host's connection (a korvo::db::Connection*). Returns 0 on success; on a failure returns
+// non-zero and LibLastError() tells why (an exception cannot cross a C boundary).
+KORVO_EXPORT int DBSync(intptr_t unused1, intptr_t connection, intptr_t unused3);
+
+// Frees the library's global objects; no station window may be open.
+KORVO_EXPORT void LibExit(void);
+
+// The message of the last failed call, UTF-8, or an empty text; valid until the next call.
+KORVO_EXPORT const char* LibLastError(void);
+
+typedef int (*DBSyncFunction)(intptr_t, intptr_t, intptr_t);
+typedef void (*LibExitFunction)(void);
+typedef const char* (*LibLastErrorFunction)(void);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "host/GridLocalizer.h"
+#include "host/LanguageDispatcher.h"
+#include "platform/db/Database.h"
+
+#include <QObject>
+
+namespace korvo::host {
+
+// The library's data module: the database component every query runs on, the language of the
+// screens and the grid's translation.
+class TDataModule_Library : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataModule_Library(QObject* owner = nullptr);
+    ~TDataModule_Library() override;
+
+    db::Database Database1{QStringLiteral("Data_Base")};
+    LanguageDispatcher siLangDispatcher_Main;
+    GridLocalizer cxLocalizer;
+
+    static QStringList designTimeParams();
+
+    // The database component named name (case does not matter). Throws DatabaseError.
+    db::Database& databaseByName(const QString& name);
+
+    // Sets the session's company on the database.
+    void SetEmpresa(double codigo_empresa);
+
+    // The role password of the installation: the environment variable KORVO_ROLE_PASSWORD,
+    // else RolePassword in the [Database] section of korvo.ini beside the executable.
+    static QString rolePassword();
+
+private:
+    void DataModuleCreate();
+    void Database1AfterConnect(db::Database& database);
+};
+
+// The library's global data module (created at load, freed by LibExit).
+extern TDataModule_Library* DataModule_Library;
+
+} // namespace korvo::host

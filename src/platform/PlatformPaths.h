@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace korvo {
+
+// Where things are on this workstation.
+class PlatformPaths {
+public:
+    // The folder of the running program (the host's executable), also before an application
+    // object exists.
+    static QString executableFolder();
+};
+
+} // namespace korvo
