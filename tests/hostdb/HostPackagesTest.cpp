@@ -254,6 +254,7 @@ TEST_F(HostPackagesTest, GrossWeightAddsPackagingOrGivenTareAndPlasticPerPiece) 
         {1001, 0, 4, 1, 0, 0.8},               // the packaging alone: a tare
         {1002, 0, 4, 1, 0, 1.4},               // 1.2 + 4 x 0.05, exactly
         {1002, 0, 4, 1, 0.6, 0.8},             // the order's tare replaces the packaging
+        {1002, 0, 3, 1, 0.8, 0.95},            // 0.8 + 3 x 0.05 rounded to grams
         {1002, 0, Variant::null(), 1, 0, 1.2}, // no pieces, no bags
         {1001, 20.0, 4, 2, 0, 21.6},           // net + two boxes
         {100102, 0, 4, 1, 0, 1.4},             // a product code is accepted
