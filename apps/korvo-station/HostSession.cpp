@@ -49,10 +49,22 @@ QString HostSession::libraryPath() {
     return bin.filePath(name);
 }
 
-void HostSession::start() {
+void HostSession::load() {
+    if (library_.isLoaded())
+        return;
     library_.setFileName(libraryPath());
     if (!library_.load())
         throw korvo::Error(QStringLiteral("Cannot load %1: %2").arg(library_.fileName(), library_.errorString()));
+}
+
+QString HostSession::statementCatalog() {
+    load();
+    auto catalog = reinterpret_cast<LibStatementCatalogFunction>(library_.resolve("LibStatementCatalog"));
+    return catalog ? QString::fromUtf8(catalog()) : QString();
+}
+
+void HostSession::start() {
+    load();
     auto dbSync = reinterpret_cast<DBSyncFunction>(library_.resolve("DBSync"));
     auto lastError = reinterpret_cast<LibLastErrorFunction>(library_.resolve("LibLastError"));
     if (!dbSync || !lastError)

@@ -24,12 +24,16 @@ public:
     void writeSessionParameters(const Options& options);
     // Loads the library and calls DBSync. Throws korvo::Error with the library's message.
     void start();
+    // The library's statement listing (loads the library when needed).
+    QString statementCatalog();
     // Calls LibExit and unloads the library.
     void finish();
 
     static QString libraryPath();
 
 private:
+    void load();
+
     korvo::db::Connection& connection_;
     QLibrary library_;
     bool started_ = false;

@@ -105,6 +105,8 @@ int main(int argc, char** argv) {
                     QStringLiteral("Database file (default: the demo database)."), QStringLiteral("path")});
     args.addOption({QStringLiteral("query"),
                     QStringLiteral("Run one Oracle SQL statement and print its rows."), QStringLiteral("sql")});
+    args.addOption({QStringLiteral("list-statements"),
+                    QStringLiteral("List every fixed statement the station sends.")});
     args.addOption({QStringLiteral("language"),
                     QStringLiteral("Screen language: 1 Portuguese, 2 Spanish, 3 English."),
                     QStringLiteral("n"), QStringLiteral("1")});
@@ -125,6 +127,10 @@ int main(int argc, char** argv) {
         if (args.isSet(QStringLiteral("init-demo")))
             return initDemo(args.value(QStringLiteral("init-demo")));
         auto connection = openDatabase(args);
+        if (args.isSet(QStringLiteral("list-statements"))) {
+            out() << HostSession(*connection).statementCatalog();
+            return 0;
+        }
         if (args.isSet(QStringLiteral("query")))
             return runQuery(*connection, args.value(QStringLiteral("query")));
         return runStation(*connection, args);

@@ -1,6 +1,7 @@
 #include "host/ProducaoExports.h"
 
 #include "host/Library.h"
+#include "platform/db/SqlStatement.h"
 
 #include <exception>
 
@@ -42,5 +43,15 @@ void LibExit(void) {
 
 const char* LibLastError(void) {
     return Library::lastError.constData();
+}
+
+const char* LibStatementCatalog(void) {
+    static const QByteArray listing = [] {
+        QString text;
+        for (const korvo::db::SqlStatement* s : korvo::db::SqlStatement::catalog())
+            text += QStringLiteral("-- %1 (%2)\n%3\n\n").arg(s->name(), s->usedBy(), s->text());
+        return text.toUtf8();
+    }();
+    return listing.constData();
 }
 }

@@ -24,7 +24,12 @@ KORVO_EXPORT void LibExit(void);
 // The message of the last failed call, UTF-8, or an empty text; valid until the next call.
 KORVO_EXPORT const char* LibLastError(void);
 
+// Every fixed statement the library sends, as an SQL listing for the plant's database
+// administrator: a comment line with the name and where it is used, then the text. UTF-8.
+KORVO_EXPORT const char* LibStatementCatalog(void);
+
 typedef int (*DBSyncFunction)(intptr_t, intptr_t, intptr_t);
 typedef void (*LibExitFunction)(void);
 typedef const char* (*LibLastErrorFunction)(void);
+typedef const char* (*LibStatementCatalogFunction)(void);
 }

@@ -38,14 +38,12 @@ SessionState& defaultSession() {
 // One call of a stand-in: its arguments, its result and the connection it runs on.
 class Call {
 public:
-    Call(sqlite3_context* context, int argc, sqlite3_value** argv)
-        : context_(context), argc_(argc), argv_(argv) {}
+    Call(sqlite3_context* context, sqlite3_value** argv) : context_(context), argv_(argv) {}
 
     SessionState& session() const {
         return *static_cast<SessionState*>(sqlite3_user_data(context_));
     }
     sqlite3* db() const { return sqlite3_context_db_handle(context_); }
-    int count() const { return argc_; }
 
     bool isNull(int i) const { return sqlite3_value_type(argv_[i]) == SQLITE_NULL; }
 
@@ -107,7 +105,6 @@ public:
 
 private:
     sqlite3_context* context_;
-    int argc_;
     sqlite3_value** argv_;
 };
 
@@ -468,7 +465,7 @@ template <std::size_t Index> void invoke(sqlite3_context* context, int argc, sql
                 QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
                     .arg(QString::fromLatin1(package.name).toUpper()));
         }
-        package.body(Call(context, argc, argv));
+        package.body(Call(context, argv));
     } catch (const PackageError& e) {
         sqlite3_result_error(context, e.what(), -1);
     } catch (const db::DatabaseError& e) {

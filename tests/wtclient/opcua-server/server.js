@@ -1,0 +1,127 @@
+// Simulated PLC for the WTClient tests: an OPC UA server on the loopback address only, with
+// the handshake tags (DSR, DTR) and 32 data tags of two lines, one typed String, one Int32,
+// plus a few variables of other types for value conversion.
+//
+// Usage: node server.js --port N [--pki DIR] [--token-lifetime MS]
+// Prints "LISTENING <port>" on stdout once it accepts connections; stops on SIGTERM/SIGINT.
+"use strict";
+
+const os = require("os");
+const path = require("path");
+const {
+    OPCUAServer,
+    OPCUACertificateManager,
+    DataType,
+    Variant,
+    VariantArrayType,
+    SecurityPolicy,
+    MessageSecurityMode,
+    StatusCodes,
+    AccessLevelFlag,
+} = require("node-opcua");
+
+function option(name, fallback) {
+    const i = process.argv.indexOf(name);
+    return i >= 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+
+const port = parseInt(option("--port", "4840"), 10);
+const pki = option("--pki", path.join(os.tmpdir(), `korvo-opcua-pki-${process.pid}`));
+const tokenLifetime = parseInt(option("--token-lifetime", "0"), 10);
+
+const INT_NAMESPACE = "urn:korvo:simulated-plc:int32";
+const DATA_TAGS = 32;
+
+function variable(namespace, parent, name, dataType, value, extra = {}) {
+    return namespace.addVariable({
+        componentOf: parent,
+        browseName: name,
+        nodeId: `s=${name}`,
+        dataType,
+        value: new Variant({ dataType, value, ...(extra.arrayType ? { arrayType: extra.arrayType } : {}) }),
+        accessLevel: extra.readOnly ? "CurrentRead" : "CurrentRead | CurrentWrite",
+        userAccessLevel: extra.readOnly ? "CurrentRead" : "CurrentRead | CurrentWrite",
+        ...(extra.valueRank !== undefined ? { valueRank: extra.valueRank } : {}),
+    });
+}
+
+function addLine(namespace, plcFolder, line, dataType, zero) {
+    const folder = namespace.addFolder(plcFolder, { browseName: line, nodeId: `s=${line}` });
+    variable(namespace, folder, `${line}.DSR`, dataType, zero);
+    variable(namespace, folder, `${line}.DTR`, dataType, zero);
+    for (let i = 0; i < DATA_TAGS; i++) {
+        variable(namespace, folder, `${line}.DATA[${i}]`, dataType, zero);
+    }
+}
+
+async function main() {
+    const serverCertificateManager = new OPCUACertificateManager({
+        rootFolder: path.join(pki, "server"),
+        automaticallyAcceptUnknownCertificate: true,
+    });
+    const userCertificateManager = new OPCUACertificateManager({
+        rootFolder: path.join(pki, "user"),
+        automaticallyAcceptUnknownCertificate: true,
+    });
+    const server = new OPCUAServer({
+        port,
+        host: "127.0.0.1",
+        hostname: "127.0.0.1",
+        resourcePath: "",
+        serverCertificateManager,
+        userCertificateManager,
+        securityPolicies: [SecurityPolicy.None],
+        securityModes: [MessageSecurityMode.None],
+        allowAnonymous: true,
+        defaultSecureTokenLifetime: tokenLifetime > 0 ? tokenLifetime : undefined,
+        buildInfo: { productName: "KorvoSimulatedPlc", buildNumber: "1" },
+        serverInfo: { applicationUri: "urn:korvo:simulated-plc", productUri: "urn:korvo:simulated-plc" },
+    });
+    await server.initialize();
+
+    const addressSpace = server.engine.addressSpace;
+    const own = addressSpace.getOwnNamespace();
+    const ints = addressSpace.registerNamespace(INT_NAMESPACE);
+    const plc = own.addFolder(addressSpace.rootFolder.objects, { browseName: "PLC", nodeId: "s=PLC" });
+
+    addLine(own, plc, "Linha1", DataType.String, "0");
+    const intPlc = ints.addFolder(addressSpace.rootFolder.objects, { browseName: "PLC2", nodeId: "s=PLC2" });
+    addLine(ints, intPlc, "Linha2", DataType.Int32, 0);
+
+    const types = own.addFolder(plc, { browseName: "Tipos", nodeId: "s=Tipos" });
+    variable(own, types, "Tipos.Boolean", DataType.Boolean, false);
+    variable(own, types, "Tipos.Byte", DataType.Byte, 7);
+    variable(own, types, "Tipos.Int16", DataType.Int16, -12);
+    variable(own, types, "Tipos.UInt32", DataType.UInt32, 4000000000);
+    variable(own, types, "Tipos.Int64", DataType.Int64, [0x7fffffff, 0xffffffff], {
+        arrayType: VariantArrayType.Scalar,
+    });
+    variable(own, types, "Tipos.Float", DataType.Float, 1.5);
+    variable(own, types, "Tipos.Double", DataType.Double, 12.345);
+    variable(own, types, "Tipos.DateTime", DataType.DateTime, new Date(Date.UTC(2024, 0, 2, 3, 4, 5)));
+    variable(own, types, "Tipos.Acentos", DataType.String, "Ação");
+    variable(own, types, "Tipos.Longo", DataType.String, "x".repeat(300));
+    variable(own, types, "Tipos.SomenteLeitura", DataType.String, "fixo", { readOnly: true });
+    variable(own, types, "Tipos.Vetor", DataType.Int32, [1, 2, 3], {
+        arrayType: VariantArrayType.Array,
+        valueRank: 1,
+    });
+
+    await server.start();
+    process.stdout.write(`LISTENING ${port}\n`);
+
+    const stop = async () => {
+        try {
+            await server.shutdown(0);
+        } finally {
+            process.exit(0);
+        }
+    };
+    process.on("SIGTERM", stop);
+    process.on("SIGINT", stop);
+}
+
+main().catch((err) => {
+    process.stderr.write(`server failed: ${err && err.stack ? err.stack : err}\n`);
+    process.exit(1);
+});
