@@ -822,6 +822,11 @@ struct DayParts {
 };
 
 DayParts split(double days) {
+    // 01/01/0001 to 31/12/9999, the dates this system can hold; outside, the milliseconds
+    // would not even fit in 64 bits.
+    if (!(days >= -693593.0 && days < 2958466.0)) {
+        fail(kBadYear);
+    }
     const auto perDay = static_cast<qint64>(OleDate::kMillisPerDay);
     const qint64 total = std::llround(days * OleDate::kMillisPerDay);
     qint64 day = total / perDay;
@@ -2103,7 +2108,8 @@ void pad(const Call& c, bool left) {
         c.setNull();
         return;
     }
-    const auto total = static_cast<size_t>(n);
+    // A VARCHAR2 in SQL holds at most 4000 characters; Oracle cuts a longer padding there.
+    const auto total = static_cast<size_t>(std::min<qint64>(n, 4000));
     Chars s = c.chars(0);
     if (s.size() >= total) {
         c.setChars(s.substr(0, total));

@@ -25,7 +25,9 @@ QDateTime OleDate::toDateTime(double days) {
         msPart += static_cast<qint64>(kMillisPerDay);
         --dayPart;
     }
-    return QDateTime(kEpoch.addDays(dayPart), QTime::fromMSecsSinceStartOfDay(static_cast<int>(msPart)));
+    // Wall-clock values: a time zone would shift the hours inside a daylight-saving gap.
+    return QDateTime(kEpoch.addDays(dayPart), QTime::fromMSecsSinceStartOfDay(static_cast<int>(msPart)),
+                     Qt::UTC);
 }
 
 QDate OleDate::toDate(double days) {
