@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libsqlite3-dev sqlite3 libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  cups cups-client cups-daemon socat
 )
 
 missing=()
