@@ -3,6 +3,7 @@
 #include "hostdb/HostPackages.h"
 #include "hostdb/OracleFunctions.h"
 #include "hostdb/SqliteStatement.h"
+#include "platform/OleDate.h"
 #include "platform/TextFormat.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/SqlTokenizer.h"
@@ -300,9 +301,11 @@ void EmbeddedDatabase::createDemo(const QString& path, SessionState session) {
     EmbeddedDatabase db(path, std::move(session));
     db.createSchema();
     db.loadDemoSeed();
-    SqliteStatement mark(db.db_, "INSERT OR REPLACE INTO sys__meta (key, value) VALUES ('kind', ?), ('content', ?)");
+    SqliteStatement mark(db.db_, "INSERT OR REPLACE INTO sys__meta (key, value) VALUES ('kind', ?), "
+                                 "('content', ?), ('day', ?)");
     mark.bindText(1, QString::fromLatin1(kDemoKind));
     mark.bindText(2, demoContentHash());
+    mark.bindText(3, OleDate::toDate(db.session().sysdate()).toString(Qt::ISODate));
     mark.stepDone();
 }
 
@@ -334,7 +337,9 @@ bool EmbeddedDatabase::isDemoDatabase(const QString& path) {
 }
 
 bool EmbeddedDatabase::isCurrentDemo(const QString& path) {
-    return isDemoDatabase(path) && metaValue(path, "content") == demoContentHash();
+    // The demo plant's orders are for the day it was made: another day needs a fresh one.
+    return isDemoDatabase(path) && metaValue(path, "content") == demoContentHash() &&
+           metaValue(path, "day") == QDate::currentDate().toString(Qt::ISODate);
 }
 
 QString EmbeddedDatabase::defaultDemoPath() {

@@ -34,7 +34,7 @@ public:
     static void createDemo(const QString& path, SessionState session = {});
     // True when path holds a demo database made by createDemo.
     static bool isDemoDatabase(const QString& path);
-    // True when path holds a demo database made from this build's schema and seed.
+    // True when path holds a demo database made today from this build's schema and seed.
     static bool isCurrentDemo(const QString& path);
     // The path that options taking a database use when none is given.
     static QString defaultDemoPath();

@@ -1,0 +1,92 @@
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Outcome station(const QStringList& args, const QString& demoPath = {}) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!demoPath.isEmpty())
+        env.insert(QStringLiteral("KORVO_DEMO_DATABASE"), demoPath);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KORVO_STATION_PROGRAM), args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+class StationProgram : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(StationProgram, InitDemoCreatesAndRecreatesButNeverOverwritesOtherFiles) {
+    const QString db = path("plant.db");
+    EXPECT_EQ(station({QStringLiteral("--init-demo"), db}).exitCode, 0);
+    EXPECT_EQ(station({QStringLiteral("--init-demo"), db}).exitCode, 0); // a demo database may be remade
+
+    const QString notes = path("notes.txt");
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    const Outcome refused = station({QStringLiteral("--init-demo"), notes});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("not a demo database")));
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+}
+
+TEST_F(StationProgram, QueryPrintsRowsOrTheNumberChangedOrTheError) {
+    const QString db = path("plant.db");
+    ASSERT_EQ(station({QStringLiteral("--init-demo"), db}).exitCode, 0);
+    const Outcome rows = station({QStringLiteral("--database"), db, QStringLiteral("--query"),
+                              QStringLiteral("select descricao, fornecedor_esteira_automat from "
+                                             "korvo_pcp.linha_producao where fornecedor_esteira_automat = 'Asuan'")});
+    EXPECT_EQ(rows.exitCode, 0) << rows.err.toStdString();
+    EXPECT_TRUE(rows.out.contains(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")));
+    EXPECT_TRUE(rows.out.contains(QStringLiteral("(1 row)")));
+
+    const Outcome changed = station({QStringLiteral("--database"), db, QStringLiteral("--query"),
+                                 QStringLiteral("update korvo_ven.produto set descricao = descricao")});
+    EXPECT_EQ(changed.exitCode, 0);
+    EXPECT_TRUE(changed.out.contains(QStringLiteral("rows changed"))) << changed.out.toStdString();
+
+    const Outcome failed = station({QStringLiteral("--database"), db, QStringLiteral("--query"),
+                                QStringLiteral("select nada from korvo_ven.produto")});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("select nada from korvo_ven.produto")));
+
+    EXPECT_EQ(station({QStringLiteral("--database"), path("missing.db"), QStringLiteral("--query"),
+                       QStringLiteral("select 1 from dual")})
+                  .exitCode,
+              1);
+}
+
+TEST_F(StationProgram, MainJobRunsTheLibraryOnTheDemoDatabase) {
+    const Outcome run = station({}, path("demo.db"));
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Lines and their equipment")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Torfresma")));
+    // the session parameters were handed over and consumed
+    const Outcome session = station({QStringLiteral("--query"),
+                                 QStringLiteral("select count(*) n from korvo.korvo_session where name like '*BDE*%'")},
+                                path("demo.db"));
+    EXPECT_TRUE(session.out.contains(QStringLiteral("N\n-\n0"))) << session.out.toStdString();
+    const Outcome listing = station({QStringLiteral("--list-statements")}, path("demo.db"));
+    EXPECT_TRUE(listing.out.contains(QStringLiteral("-- RetornaNomeEmpresa (U_KORVO.RetornaNomeEmpresa)")));
+}
+
+} // namespace
