@@ -19,11 +19,14 @@ struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<db::Connection> connection;
     Fixture() {
-        auto backend = std::make_unique<hostdb::EmbeddedDatabase>(dir.filePath(QStringLiteral("bench.db")));
-        backend->runScript(QStringLiteral(
-            "CREATE TABLE korvo_pcp.caixa (id NUMBER PRIMARY KEY, nome VARCHAR2(40), producao DATE, peso NUMBER);"
-            "CREATE SEQUENCE korvo_pcp.sq_caixa START WITH 1 INCREMENT BY 1;"
-            "INSERT INTO korvo_pcp.caixa (id, nome, producao, peso) VALUES (1, 'A', TRUNC(SYSDATE), 12.5);"));
+        auto backend =
+            std::make_unique<hostdb::EmbeddedDatabase>(dir.filePath(QStringLiteral("bench.db")));
+        backend->runScript(
+            QStringLiteral("CREATE TABLE korvo_pcp.caixa (id NUMBER PRIMARY KEY, nome "
+                           "VARCHAR2(40), producao DATE, peso NUMBER);"
+                           "CREATE SEQUENCE korvo_pcp.sq_caixa START WITH 1 INCREMENT BY 1;"
+                           "INSERT INTO korvo_pcp.caixa (id, nome, producao, peso) VALUES (1, 'A', "
+                           "TRUNC(SYSDATE), 12.5);"));
         connection = std::make_unique<db::Connection>(std::move(backend));
     }
 };
@@ -55,10 +58,12 @@ void BM_SequenceValue(benchmark::State& state) {
 BENCHMARK(BM_SequenceValue)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_InsertOneRow(benchmark::State& state) {
-    db::Query q(*fixture().connection,
-                QStringLiteral("insert into korvo_pcp.caixa (id, nome, producao, peso) "
-                               "values (korvo_pcp.sq_caixa.nextval + 1000000, :nome, SYSDATE, :peso)"));
-    q.setParam(QStringLiteral("nome"), QStringLiteral("caixa")).setParam(QStringLiteral("peso"), 20.125);
+    db::Query q(
+        *fixture().connection,
+        QStringLiteral("insert into korvo_pcp.caixa (id, nome, producao, peso) "
+                       "values (korvo_pcp.sq_caixa.nextval + 1000000, :nome, SYSDATE, :peso)"));
+    q.setParam(QStringLiteral("nome"), QStringLiteral("caixa"))
+        .setParam(QStringLiteral("peso"), 20.125);
     for (auto _ : state)
         q.execSql();
 }

@@ -22,7 +22,8 @@ const Section kSections[] = {
     {"Today's orders",
      "select t.id_tabela_pcp op, t.descricao, t.id_linha_producao linha, t.situacao, "
      "to_char(t.data_programacao, 'DD/MM/YYYY') programada "
-     "from korvo_pcp.tabela_pcp t where t.data_programacao = trunc(sysdate) order by t.id_tabela_pcp"},
+     "from korvo_pcp.tabela_pcp t where t.data_programacao = trunc(sysdate) order by "
+     "t.id_tabela_pcp"},
     {"Items of today's orders",
      "select i.id_item_tabela_pcp item, i.id_tabela_pcp op, p.codigo_produto produto, i.situacao, "
      "i.quantidade_produzir produzir, nvl(i.quantidade_produzida, 0) produzida, "
@@ -30,10 +31,9 @@ const Section kSections[] = {
      "from korvo_pcp.item_tabela_pcp i, korvo_pcp.tabela_pcp t, korvo_ven.produto p "
      "where t.id_tabela_pcp = i.id_tabela_pcp and p.sequencial_produto = i.sequencial_produto "
      "and t.data_programacao = trunc(sysdate) order by i.id_tabela_pcp, i.id_item_tabela_pcp"},
-    {"Layouts",
-     "select l.id_layout_exp layout, l.descricao, l.tipo, "
-     "decode(l.novo_layout, 1, 'ZPL', 'colunas fixas') formato "
-     "from korvo_ven.layout_exp l order by l.id_layout_exp"},
+    {"Layouts", "select l.id_layout_exp layout, l.descricao, l.tipo, "
+                "decode(l.novo_layout, 1, 'ZPL', 'colunas fixas') formato "
+                "from korvo_ven.layout_exp l order by l.id_layout_exp"},
 };
 
 } // namespace

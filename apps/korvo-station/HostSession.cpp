@@ -27,8 +27,9 @@ void HostSession::writeSessionParameters(const Options& options) {
         {QStringLiteral("DEFAULT COMPANY"), QString::number(options.defaultCompany)},
         {QStringLiteral("LANGUAGE"), QString::number(options.language)},
     };
-    korvo::db::Query insert(connection_, QStringLiteral(
-        "insert into korvo.korvo_session (name, c_value, n_value) values (:name, :c_value, :n_value)"));
+    korvo::db::Query insert(connection_,
+                            QStringLiteral("insert into korvo.korvo_session (name, c_value, "
+                                           "n_value) values (:name, :c_value, :n_value)"));
     int order = 0;
     for (const auto& [name, value] : parameters) {
         insert.setParam(QStringLiteral("name"), QStringLiteral("*BDE*") + name);
@@ -42,7 +43,8 @@ QString HostSession::libraryPath() {
     // The library lies beside the program, or in the lib folder next to bin/ in a build tree.
     const QDir bin(korvo::PlatformPaths::executableFolder());
     const QString name = QStringLiteral("libkorvo_producao.so");
-    for (const QString& candidate : {bin.filePath(name), bin.filePath(QStringLiteral("../lib/") + name)}) {
+    for (const QString& candidate :
+         {bin.filePath(name), bin.filePath(QStringLiteral("../lib/") + name)}) {
         if (QFileInfo::exists(candidate))
             return QFileInfo(candidate).canonicalFilePath();
     }
@@ -54,12 +56,14 @@ void HostSession::load() {
         return;
     library_.setFileName(libraryPath());
     if (!library_.load())
-        throw korvo::Error(QStringLiteral("Cannot load %1: %2").arg(library_.fileName(), library_.errorString()));
+        throw korvo::Error(
+            QStringLiteral("Cannot load %1: %2").arg(library_.fileName(), library_.errorString()));
 }
 
 QString HostSession::statementCatalog() {
     load();
-    auto catalog = reinterpret_cast<LibStatementCatalogFunction>(library_.resolve("LibStatementCatalog"));
+    auto catalog =
+        reinterpret_cast<LibStatementCatalogFunction>(library_.resolve("LibStatementCatalog"));
     return catalog ? QString::fromUtf8(catalog()) : QString();
 }
 

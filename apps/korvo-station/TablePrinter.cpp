@@ -20,18 +20,21 @@ void TablePrinter::print(QTextStream& out, const korvo::db::StatementResult& res
     auto rule = [&] {
         QString text;
         for (qsizetype c = 0; c < columns; ++c)
-            text += (c ? QLatin1String("-+-") : QLatin1String("")) + QString(widths[c], QLatin1Char('-'));
+            text += (c ? QLatin1String("-+-") : QLatin1String("")) +
+                    QString(widths[c], QLatin1Char('-'));
         out << text << '\n';
     };
     QString header;
     for (qsizetype c = 0; c < columns; ++c)
-        header += (c ? QLatin1String(" | ") : QLatin1String("")) + result.columns.at(c).name.leftJustified(widths[c]);
+        header += (c ? QLatin1String(" | ") : QLatin1String("")) +
+                  result.columns.at(c).name.leftJustified(widths[c]);
     out << header << '\n';
     rule();
     for (const QStringList& line : cells) {
         QString text;
         for (qsizetype c = 0; c < columns; ++c)
-            text += (c ? QLatin1String(" | ") : QLatin1String("")) + line.at(c).leftJustified(widths[c]);
+            text += (c ? QLatin1String(" | ") : QLatin1String("")) +
+                    line.at(c).leftJustified(widths[c]);
         out << text << '\n';
     }
     out << "(" << result.rows.size() << (result.rows.size() == 1 ? " row)" : " rows)") << '\n';

@@ -5,8 +5,8 @@
 #include "HostSession.h"
 #include "TablePrinter.h"
 #include "hostdb/EmbeddedDatabase.h"
-#include "platform/db/Connection.h"
 #include "platform/Error.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 
 #include <QCommandLineParser>
@@ -67,7 +67,8 @@ std::unique_ptr<korvo::db::Connection> openDatabase(const QCommandLineParser& ar
 int runQuery(korvo::db::Connection& connection, const QString& sql) {
     const korvo::db::StatementResult result = connection.run(sql, {});
     if (result.columns.isEmpty())
-        out() << result.rowsAffected << (result.rowsAffected == 1 ? " row" : " rows") << " changed\n";
+        out() << result.rowsAffected << (result.rowsAffected == 1 ? " row" : " rows")
+              << " changed\n";
     else
         TablePrinter::print(out(), result);
     return 0;
@@ -99,12 +100,15 @@ int main(int argc, char** argv) {
     QCommandLineParser args;
     args.setApplicationDescription(QStringLiteral("KORVO automated production station"));
     args.addHelpOption();
-    args.addOption({QStringLiteral("init-demo"), QStringLiteral("Create a fresh demo database at <path>."),
+    args.addOption({QStringLiteral("init-demo"),
+                    QStringLiteral("Create a fresh demo database at <path>."),
                     QStringLiteral("path")});
     args.addOption({QStringLiteral("database"),
-                    QStringLiteral("Database file (default: the demo database)."), QStringLiteral("path")});
+                    QStringLiteral("Database file (default: the demo database)."),
+                    QStringLiteral("path")});
     args.addOption({QStringLiteral("query"),
-                    QStringLiteral("Run one Oracle SQL statement and print its rows."), QStringLiteral("sql")});
+                    QStringLiteral("Run one Oracle SQL statement and print its rows."),
+                    QStringLiteral("sql")});
     args.addOption({QStringLiteral("list-statements"),
                     QStringLiteral("List every fixed statement the station sends.")});
     args.addOption({QStringLiteral("language"),
@@ -119,7 +123,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     const QString language = args.value(QStringLiteral("language"));
-    if (language != QLatin1String("1") && language != QLatin1String("2") && language != QLatin1String("3")) {
+    if (language != QLatin1String("1") && language != QLatin1String("2") &&
+        language != QLatin1String("3")) {
         err() << "korvo-station: --language takes 1, 2 or 3\n";
         return kExitUsage;
     }

@@ -9,7 +9,8 @@ namespace {
 const QHash<QString, QString>& builtIns() {
     static const QHash<QString, QString> texts = {
         {QStringLiteral("scxGridNoDataInfoText"), QStringLiteral("<No data to display>")},
-        {QStringLiteral("scxGridGroupByBoxCaption"), QStringLiteral("Drag a column header here to group by that column")},
+        {QStringLiteral("scxGridGroupByBoxCaption"),
+         QStringLiteral("Drag a column header here to group by that column")},
         {QStringLiteral("scxGridFilterIsEmpty"), QStringLiteral("<Filter is Empty>")},
         {QStringLiteral("scxGridDeletingConfirmationCaption"), QStringLiteral("Confirm")},
         {QStringLiteral("scxDateEditToday"), QStringLiteral("Today")},

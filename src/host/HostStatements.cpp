@@ -4,9 +4,9 @@ namespace korvo::host {
 
 using db::SqlStatement;
 
-const SqlStatement HostStatements::SetNlsParameters{
-    "SetNlsParameters", "TDataModule_Library.Database1AfterConnect",
-    "BEGIN KORVO.SET_NLS_PARAMETERS; END;"};
+const SqlStatement HostStatements::SetNlsParameters{"SetNlsParameters",
+                                                    "TDataModule_Library.Database1AfterConnect",
+                                                    "BEGIN KORVO.SET_NLS_PARAMETERS; END;"};
 const SqlStatement HostStatements::SetEmpresa{
     "SetEmpresa", "TDataModule_Library.Database1AfterConnect, TDataModule_Library.SetEmpresa",
     "BEGIN KORVO.PKG_KORVO.SET_EMPRESA(:empresa); END;"};

@@ -30,21 +30,32 @@ TDataModule_Library::~TDataModule_Library() {
 
 QStringList TDataModule_Library::designTimeParams() {
     // The account comes from the host's parameters in an installation, never from here.
-    return {QStringLiteral("SERVER NAME=KORVO_DES"),    QStringLiteral("NET PROTOCOL=TNS"),
-            QStringLiteral("OPEN MODE=READ/WRITE"),     QStringLiteral("SCHEMA CACHE SIZE=8"),
-            QStringLiteral("LANGDRIVER=BLLT1PT0"),      QStringLiteral("SQLQRYMODE=SERVER"),
+    return {QStringLiteral("SERVER NAME=KORVO_DES"),
+            QStringLiteral("NET PROTOCOL=TNS"),
+            QStringLiteral("OPEN MODE=READ/WRITE"),
+            QStringLiteral("SCHEMA CACHE SIZE=8"),
+            QStringLiteral("LANGDRIVER=BLLT1PT0"),
+            QStringLiteral("SQLQRYMODE=SERVER"),
             QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
-            QStringLiteral("SCHEMA CACHE TIME=-1"),     QStringLiteral("MAX ROWS=-1"),
-            QStringLiteral("BATCH COUNT=200"),          QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
-            QStringLiteral("SCHEMA CACHE DIR="),        QStringLiteral("ENABLE BCD=FALSE"),
-            QStringLiteral("ENABLE INTEGERS=FALSE"),    QStringLiteral("LIST SYNONYMS=NONE"),
-            QStringLiteral("ROWSET SIZE=20"),           QStringLiteral("BLOBS TO CACHE=6144"),
-            QStringLiteral("BLOB SIZE=8192"),           QStringLiteral("USER NAME="),
-            QStringLiteral("PASSWORD="),                QStringLiteral("DEFAULT COMPANY=1")};
+            QStringLiteral("SCHEMA CACHE TIME=-1"),
+            QStringLiteral("MAX ROWS=-1"),
+            QStringLiteral("BATCH COUNT=200"),
+            QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
+            QStringLiteral("SCHEMA CACHE DIR="),
+            QStringLiteral("ENABLE BCD=FALSE"),
+            QStringLiteral("ENABLE INTEGERS=FALSE"),
+            QStringLiteral("LIST SYNONYMS=NONE"),
+            QStringLiteral("ROWSET SIZE=20"),
+            QStringLiteral("BLOBS TO CACHE=6144"),
+            QStringLiteral("BLOB SIZE=8192"),
+            QStringLiteral("USER NAME="),
+            QStringLiteral("PASSWORD="),
+            QStringLiteral("DEFAULT COMPANY=1")};
 }
 
 void TDataModule_Library::DataModuleCreate() {
-    const QString file = QDir(PlatformPaths::executableFolder()).filePath(QLatin1String(GridLocalizer::kFileName));
+    const QString file =
+        QDir(PlatformPaths::executableFolder()).filePath(QLatin1String(GridLocalizer::kFileName));
     if (!QFileInfo::exists(file))
         return;
     if (cxLocalizer.loadFromFile(file)) {
@@ -63,8 +74,9 @@ QString TDataModule_Library::rolePassword() {
     const QString fromEnvironment = qEnvironmentVariable("KORVO_ROLE_PASSWORD");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    QSettings settings(QDir(PlatformPaths::executableFolder()).filePath(QStringLiteral("korvo.ini")),
-                       QSettings::IniFormat);
+    QSettings settings(
+        QDir(PlatformPaths::executableFolder()).filePath(QStringLiteral("korvo.ini")),
+        QSettings::IniFormat);
     return settings.value(QStringLiteral("Database/RolePassword")).toString();
 }
 
@@ -80,7 +92,8 @@ void TDataModule_Library::Database1AfterConnect(db::Database& database) {
     query.setSql(HostStatements::SetNlsParameters);
     query.execSql();
     bool ok = false;
-    double empresa = TextFormat::parseNumber(database.paramValue(QStringLiteral("DEFAULT COMPANY")), &ok);
+    double empresa =
+        TextFormat::parseNumber(database.paramValue(QStringLiteral("DEFAULT COMPANY")), &ok);
     if (!ok)
         empresa = 1;
     query.setSql(HostStatements::SetEmpresa);

@@ -48,8 +48,8 @@ QString U_KORVO::RetornaUsuario() {
     return query.field(QStringLiteral("USER")).asString();
 }
 
-QString U_KORVO::BuscaValorSql(const QString& tabela, const QString& coluna, const QString& colunaChave,
-                               const QString& filtro) {
+QString U_KORVO::BuscaValorSql(const QString& tabela, const QString& coluna,
+                               const QString& colunaChave, const QString& filtro) {
     QString sql = QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM ") + tabela +
                   QStringLiteral(" WHERE ") + colunaChave + QStringLiteral(" = :1");
     if (!filtro.isEmpty())
@@ -57,8 +57,9 @@ QString U_KORVO::BuscaValorSql(const QString& tabela, const QString& coluna, con
     return sql;
 }
 
-Variant U_KORVO::BuscaValor(const QString& tabela, const QString& coluna, const QString& colunaChave,
-                            const Variant& valorChave, const QString& filtro) {
+Variant U_KORVO::BuscaValor(const QString& tabela, const QString& coluna,
+                            const QString& colunaChave, const Variant& valorChave,
+                            const QString& filtro) {
     db::Query query(database(), BuscaValorSql(tabela, coluna, colunaChave, filtro));
     query.setParam(QStringLiteral("1"), valorChave.toText());
     query.open();
@@ -68,7 +69,8 @@ Variant U_KORVO::BuscaValor(const QString& tabela, const QString& coluna, const 
 }
 
 Variant U_KORVO::BuscaConfiguracao(const QString& coluna) {
-    db::Query query(database(), QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM KORVO.CONFIG_KORVO"));
+    db::Query query(database(), QStringLiteral("SELECT ") + coluna +
+                                    QStringLiteral(" FROM KORVO.CONFIG_KORVO"));
     query.open();
     if (query.isEmpty())
         return Variant::null();
@@ -87,7 +89,8 @@ Variant U_KORVO::RetornaEmpresa() {
 double U_KORVO::ProximoSequencial(const QString& sequence) {
     const QString name = TextFormat::trim(sequence);
     try {
-        db::Query query(database(), QStringLiteral("SELECT ") + name + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
+        db::Query query(database(), QStringLiteral("SELECT ") + name +
+                                        QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
         query.open();
         return query.field(QStringLiteral("SEQUENCIAL")).asFloat();
     } catch (const std::exception&) {
@@ -146,7 +149,8 @@ QString U_KORVO::RetornaNomeEstacao() {
 void U_KORVO::SetarDataUtilizacaoLayout(const QString& databaseName, double idLayout) {
     if (!DataModule_Library)
         throw db::DatabaseError(QStringLiteral("Database %1 not found").arg(databaseName));
-    db::Query query(DataModule_Library->databaseByName(databaseName), HostStatements::SetarDataUtilizacaoLayout);
+    db::Query query(DataModule_Library->databaseByName(databaseName),
+                    HostStatements::SetarDataUtilizacaoLayout);
     query.setParam(QStringLiteral("ID_LAYOUT_EXP"), idLayout);
     query.execSql();
 }

@@ -22,8 +22,9 @@ public:
     // No row, no logo or any failure: no image.
     static std::optional<QImage> RetornaLogotipoEmpresa();
     static QString RetornaUsuario();
-    static Variant BuscaValor(const QString& tabela, const QString& coluna, const QString& colunaChave,
-                              const Variant& valorChave, const QString& filtro = {});
+    static Variant BuscaValor(const QString& tabela, const QString& coluna,
+                              const QString& colunaChave, const Variant& valorChave,
+                              const QString& filtro = {});
     static Variant BuscaConfiguracao(const QString& coluna);
     static Variant RetornaEmpresa();
     static double ProximoSequencial(const QString& sequence);
@@ -36,8 +37,8 @@ public:
     static QString ConverterHexUnicode(const QByteArray& hex);
 
     // The texts of the dynamic statements, as sent.
-    static QString BuscaValorSql(const QString& tabela, const QString& coluna, const QString& colunaChave,
-                                 const QString& filtro);
+    static QString BuscaValorSql(const QString& tabela, const QString& coluna,
+                                 const QString& colunaChave, const QString& filtro);
 
 private:
     static db::Database& database();

@@ -159,7 +159,8 @@ EmbeddedDatabase::~EmbeddedDatabase() {
 
 void EmbeddedDatabase::createSessionObjects() {
     Sequences::createTable(db_);
-    SqliteStatement::exec(db_, "CREATE TABLE IF NOT EXISTS sys__meta (key TEXT PRIMARY KEY, value TEXT)");
+    SqliteStatement::exec(
+        db_, "CREATE TABLE IF NOT EXISTS sys__meta (key TEXT PRIMARY KEY, value TEXT)");
     SqliteStatement::exec(db_, "CREATE TABLE IF NOT EXISTS dual (dummy VARCHAR2(1))");
     SqliteStatement::exec(db_, "INSERT INTO dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM dual)");
     // Oracle's session-temporary list table: every connection sees only its own rows.
@@ -175,7 +176,8 @@ void EmbeddedDatabase::registerImplicitConversions() {
             sqlite3_result_value(ctx, argv[0]);
             return;
         }
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
+        const QString text =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
         bool ok = false;
         const double days = TextFormat::parseDateTime(text, &ok);
         if (ok)
@@ -204,8 +206,10 @@ void EmbeddedDatabase::registerImplicitConversions() {
         }
     };
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(db_, "ora_implicit_date", 1, flags, session_.get(), toDate, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db_, "ora_implicit_number", 1, flags, session_.get(), toNumber, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db_, "ora_implicit_date", 1, flags, session_.get(), toDate, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db_, "ora_implicit_number", 1, flags, session_.get(), toNumber,
+                               nullptr, nullptr, nullptr);
 }
 
 void EmbeddedDatabase::loadColumnTypes() {
@@ -216,13 +220,15 @@ void EmbeddedDatabase::loadColumnTypes() {
         const QString table = tables.columnText(0).toLower();
         if (table.startsWith(QLatin1String("sys__")) || !table.contains(QLatin1String("__")))
             continue;
-        SqliteStatement info(db_, QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table));
+        SqliteStatement info(
+            db_, QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table));
         while (info.stepRow()) {
             const QString column = info.columnText(0).toLower();
             const QString declared = info.columnText(1).toUpper();
             const OracleRewriter::ColumnType type =
                 declared.contains(QLatin1String("DATE")) ? OracleRewriter::ColumnType::Date
-                : declared.contains(QLatin1String("CHAR")) || declared.contains(QLatin1String("CLOB"))
+                : declared.contains(QLatin1String("CHAR")) ||
+                        declared.contains(QLatin1String("CLOB"))
                     ? OracleRewriter::ColumnType::Text
                 : declared.contains(QLatin1String("BLOB")) ? OracleRewriter::ColumnType::Ambiguous
                                                            : OracleRewriter::ColumnType::Number;
@@ -231,7 +237,8 @@ void EmbeddedDatabase::loadColumnTypes() {
             if (it == types.byColumn.end())
                 types.byColumn.insert(column, type);
             else if (*it != type)
-                *it = OracleRewriter::ColumnType::Ambiguous; // same name, other types: leave it alone
+                *it =
+                    OracleRewriter::ColumnType::Ambiguous; // same name, other types: leave it alone
         }
     }
     rewriter_.setColumnTypes(std::move(types));
@@ -239,7 +246,8 @@ void EmbeddedDatabase::loadColumnTypes() {
 }
 
 bool EmbeddedDatabase::hasSchema() const {
-    SqliteStatement st(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE '%\\_\\_%' ESCAPE '\\' AND name NOT LIKE 'sys\\_\\_%' ESCAPE '\\'");
+    SqliteStatement st(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name LIKE "
+                            "'%\\_\\_%' ESCAPE '\\' AND name NOT LIKE 'sys\\_\\_%' ESCAPE '\\'");
     st.stepRow();
     return st.columnInt(0) > 0;
 }
@@ -282,9 +290,11 @@ void EmbeddedDatabase::runScriptStatement(const QString& statement) {
         qint64 start = 1;
         qint64 increment = 1;
         for (; i + 2 < words.size(); ++i) {
-            if (words[i].isWord(QLatin1String("START")) && words[i + 1].isWord(QLatin1String("WITH")))
+            if (words[i].isWord(QLatin1String("START")) &&
+                words[i + 1].isWord(QLatin1String("WITH")))
                 start = words[i + 2].text.toLongLong();
-            if (words[i].isWord(QLatin1String("INCREMENT")) && words[i + 1].isWord(QLatin1String("BY")))
+            if (words[i].isWord(QLatin1String("INCREMENT")) &&
+                words[i + 1].isWord(QLatin1String("BY")))
                 increment = words[i + 2].text.toLongLong();
         }
         Sequences::create(db_, OracleRewriter::physicalName(name), start, increment);
@@ -301,8 +311,9 @@ void EmbeddedDatabase::createDemo(const QString& path, SessionState session) {
     EmbeddedDatabase db(path, std::move(session));
     db.createSchema();
     db.loadDemoSeed();
-    SqliteStatement mark(db.db_, "INSERT OR REPLACE INTO sys__meta (key, value) VALUES ('kind', ?), "
-                                 "('content', ?), ('day', ?)");
+    SqliteStatement mark(db.db_,
+                         "INSERT OR REPLACE INTO sys__meta (key, value) VALUES ('kind', ?), "
+                         "('content', ?), ('day', ?)");
     mark.bindText(1, QString::fromLatin1(kDemoKind));
     mark.bindText(2, demoContentHash());
     mark.bindText(3, OleDate::toDate(db.session().sysdate()).toString(Qt::ISODate));
@@ -318,12 +329,15 @@ QString metaValue(const QString& path, const char* key) {
         return {};
     sqlite3* db = nullptr;
     QString value;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM sys__meta WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT value FROM sys__meta WHERE key = ?", -1, &stmt,
+                               nullptr) == SQLITE_OK) {
             sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
             if (sqlite3_step(stmt) == SQLITE_ROW)
-                value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+                value =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         }
         sqlite3_finalize(stmt);
     }
@@ -399,18 +413,21 @@ void EmbeddedDatabase::bind(sqlite3_stmt* stmt, int index, const Variant& value)
         if (utf8.isEmpty())
             sqlite3_bind_null(stmt, index);
         else
-            sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
+                              SQLITE_TRANSIENT);
         break;
     }
     case Variant::Kind::Bytes: {
         const QByteArray data = value.toBytes();
-        sqlite3_bind_blob(stmt, index, data.constData(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(stmt, index, data.constData(), static_cast<int>(data.size()),
+                          SQLITE_TRANSIENT);
         break;
     }
     }
 }
 
-void EmbeddedDatabase::collect(sqlite3_stmt* stmt, const db::ParsedSql& sql, db::StatementResult& result) {
+void EmbeddedDatabase::collect(sqlite3_stmt* stmt, const db::ParsedSql& sql,
+                               db::StatementResult& result) {
     const int count = sqlite3_column_count(stmt);
     result.columns.clear();
     result.rows.clear();
@@ -449,7 +466,8 @@ void EmbeddedDatabase::collect(sqlite3_stmt* stmt, const db::ParsedSql& sql, db:
         fail(QString::fromUtf8(sqlite3_sql(stmt)));
 }
 
-db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql, const QList<Variant>& values) {
+db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql,
+                                              const QList<Variant>& values) {
     const RewrittenStatement& statement = rewritten(sql.text);
     db::StatementResult result;
     for (const RewrittenStep& step : statement.steps) {

@@ -81,7 +81,8 @@ RewrittenStatement OracleRewriter::rewrite(const QString& sql) const {
     }
     // BEGIN step; step; ... END; : every step becomes a statement of its own.
     qsizetype end = tokens.size() - 1;
-    while (end > first && (!tokens.at(end).isSignificant() || tokens.at(end).isSymbol(QLatin1String(";"))))
+    while (end > first &&
+           (!tokens.at(end).isSignificant() || tokens.at(end).isSymbol(QLatin1String(";"))))
         --end;
     if (end > first && tokens.at(end).isWord(QLatin1String("END")))
         --end;
@@ -98,7 +99,8 @@ RewrittenStatement OracleRewriter::rewrite(const QString& sql) const {
             for (const char* word : kDml)
                 dml = dml || piece.at(lead).isWord(QLatin1String(word));
             const QString text = trimmedJoin(piece);
-            out.steps.append({rewriteOne(dml ? text : QLatin1String("SELECT ") + text), param, count});
+            out.steps.append(
+                {rewriteOne(dml ? text : QLatin1String("SELECT ") + text), param, count});
         }
         param += count;
         piece.clear();
@@ -169,7 +171,8 @@ QHash<qsizetype, QString> OracleRewriter::implicitConversions(const QList<SqlTok
         const SqlToken* p2 = at(k - 2);
         const SqlToken* n1 = at(k + 1);
         const SqlToken* n2 = at(k + 2);
-        if (p1 && p2 && isComparison(*p1) && (p2->type == Type::Word || p2->type == Type::QuotedIdent)) {
+        if (p1 && p2 && isComparison(*p1) &&
+            (p2->type == Type::Word || p2->type == Type::QuotedIdent)) {
             mark(k, typeOfColumn(p2)); // column = ?
         } else if (p1 && p2 && p1->isWord(QLatin1String("BETWEEN")) && p2->type == Type::Word) {
             mark(k, typeOfColumn(p2));
@@ -186,8 +189,10 @@ QHash<qsizetype, QString> OracleRewriter::implicitConversions(const QList<SqlTok
                 mark(k, typeOfColumn(n2));
         }
     }
-    // INSERT INTO table (c1, c2, ...) VALUES (v1, v2, ...): a bare parameter takes its column's type.
-    if (at(0) && at(0)->isWord(QLatin1String("INSERT")) && at(1) && at(1)->isWord(QLatin1String("INTO"))) {
+    // INSERT INTO table (c1, c2, ...) VALUES (v1, v2, ...): a bare parameter takes its column's
+    // type.
+    if (at(0) && at(0)->isWord(QLatin1String("INSERT")) && at(1) &&
+        at(1)->isWord(QLatin1String("INTO"))) {
         qsizetype k = 2;
         QStringList table;
         while (at(k) && (at(k)->type == Type::Word || at(k)->isSymbol(QLatin1String(".")))) {
@@ -197,15 +202,17 @@ QHash<qsizetype, QString> OracleRewriter::implicitConversions(const QList<SqlTok
         }
         if (!at(k) || !at(k)->isSymbol(QLatin1String("(")))
             return wraps;
-        const QString physical = (table.size() >= 2 && isSchema(table.first())) ? physicalName(table.mid(0, 2))
-                                                                                 : table.join(QLatin1Char('.')).toLower();
+        const QString physical = (table.size() >= 2 && isSchema(table.first()))
+                                     ? physicalName(table.mid(0, 2))
+                                     : table.join(QLatin1Char('.')).toLower();
         QStringList columns;
         for (++k; at(k) && !at(k)->isSymbol(QLatin1String(")")); ++k) {
             if (at(k)->type == Type::Word || at(k)->type == Type::QuotedIdent)
                 columns.append(unquoted(*at(k)).toLower());
         }
         ++k;
-        if (!at(k) || !at(k)->isWord(QLatin1String("VALUES")) || !at(k + 1) || !at(k + 1)->isSymbol(QLatin1String("(")))
+        if (!at(k) || !at(k)->isWord(QLatin1String("VALUES")) || !at(k + 1) ||
+            !at(k + 1)->isSymbol(QLatin1String("(")))
             return wraps;
         int depth = 0;
         qsizetype position = 0;
@@ -218,7 +225,8 @@ QHash<qsizetype, QString> OracleRewriter::implicitConversions(const QList<SqlTok
             else if (t->isSymbol(QLatin1String(")")) && depth > 0)
                 --depth;
             if ((t->isSymbol(QLatin1String(",")) && depth == 0) || close) {
-                if (k - valueStart == 1 && at(valueStart)->type == Type::Parameter && position < columns.size()) {
+                if (k - valueStart == 1 && at(valueStart)->type == Type::Parameter &&
+                    position < columns.size()) {
                     const QString key = physical + QLatin1Char('.') + columns.at(position);
                     wraps.remove(sig.at(valueStart));
                     mark(valueStart, columnTypes_.byTableColumn.value(key, ColumnType::Ambiguous));
@@ -241,7 +249,8 @@ QString OracleRewriter::rewriteOne(const QString& sql) const {
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const SqlToken& t = tokens.at(i);
         if (t.type == Type::Parameter && wraps.contains(i)) {
-            out.append(SqlToken{Type::Word, wraps.value(i) + QLatin1Char('(') + t.text + QLatin1Char(')')});
+            out.append(SqlToken{Type::Word,
+                                wraps.value(i) + QLatin1Char('(') + t.text + QLatin1Char(')')});
             continue;
         }
         if (t.type != Type::Word) {
@@ -253,8 +262,9 @@ QString OracleRewriter::rewriteOne(const QString& sql) const {
         // A dotted chain: a.b or a.b.c (no blanks inside, as Oracle writes them).
         QStringList parts{t.text};
         qsizetype j = i;
-        while (!afterDot && j + 2 < tokens.size() && tokens.at(j + 1).isSymbol(QLatin1String(".")) &&
-               (tokens.at(j + 2).type == Type::Word || tokens.at(j + 2).type == Type::QuotedIdent)) {
+        while (
+            !afterDot && j + 2 < tokens.size() && tokens.at(j + 1).isSymbol(QLatin1String(".")) &&
+            (tokens.at(j + 2).type == Type::Word || tokens.at(j + 2).type == Type::QuotedIdent)) {
             parts.append(unquoted(tokens.at(j + 2)));
             j += 2;
         }
@@ -262,7 +272,8 @@ QString OracleRewriter::rewriteOne(const QString& sql) const {
         const bool callFollows = after >= 0 && tokens.at(after).isSymbol(QLatin1String("("));
         QString replacement;
         qsizetype consumedTo = j;
-        if (parts.size() >= 2 && parts.last().compare(QLatin1String("NEXTVAL"), Qt::CaseInsensitive) == 0) {
+        if (parts.size() >= 2 &&
+            parts.last().compare(QLatin1String("NEXTVAL"), Qt::CaseInsensitive) == 0) {
             parts.removeLast();
             replacement = QStringLiteral("nextval('%1')").arg(physicalName(parts));
         } else if (parts.size() >= 2) {

@@ -17,7 +17,8 @@ void Sequences::createTable(sqlite3* db) {
 }
 
 void Sequences::create(sqlite3* db, const QString& name, qint64 start, qint64 increment) {
-    SqliteStatement st(db, "INSERT INTO sys__sequence (name, next_value, increment) VALUES (?, ?, ?)");
+    SqliteStatement st(db,
+                       "INSERT INTO sys__sequence (name, next_value, increment) VALUES (?, ?, ?)");
     st.bindText(1, name.toLower());
     st.bindInt(2, start);
     st.bindInt(3, increment);

@@ -25,7 +25,8 @@ void SqliteStatement::fail() const {
 
 void SqliteStatement::bindText(int index, const QString& value) {
     const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()),
+                      SQLITE_TRANSIENT);
 }
 
 void SqliteStatement::bindInt(int index, qint64 value) {

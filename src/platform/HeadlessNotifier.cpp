@@ -14,8 +14,8 @@ void HeadlessNotifier::messageBox(const QString& text, const QString& caption, I
 }
 
 void HeadlessNotifier::standardMessage(const QString& text, int, bool errorSound) {
-    qCWarning(lcOperator).noquote() << (errorSound ? "Mensagem (som de erro):" : "Mensagem:")
-                                    << TextFormat::trim(text);
+    qCWarning(lcOperator).noquote()
+        << (errorSound ? "Mensagem (som de erro):" : "Mensagem:") << TextFormat::trim(text);
 }
 
 } // namespace korvo

@@ -26,8 +26,8 @@ QDateTime OleDate::toDateTime(double days) {
         --dayPart;
     }
     // Wall-clock values: a time zone would shift the hours inside a daylight-saving gap.
-    return QDateTime(kEpoch.addDays(dayPart), QTime::fromMSecsSinceStartOfDay(static_cast<int>(msPart)),
-                     Qt::UTC);
+    return QDateTime(kEpoch.addDays(dayPart),
+                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(msPart)), Qt::UTC);
 }
 
 QDate OleDate::toDate(double days) {

@@ -33,7 +33,8 @@ protected:
 TEST_F(StationProgram, InitDemoCreatesAndRecreatesButNeverOverwritesOtherFiles) {
     const QString db = path("plant.db");
     EXPECT_EQ(station({QStringLiteral("--init-demo"), db}).exitCode, 0);
-    EXPECT_EQ(station({QStringLiteral("--init-demo"), db}).exitCode, 0); // a demo database may be remade
+    EXPECT_EQ(station({QStringLiteral("--init-demo"), db}).exitCode,
+              0); // a demo database may be remade
 
     const QString notes = path("notes.txt");
     {
@@ -52,20 +53,22 @@ TEST_F(StationProgram, InitDemoCreatesAndRecreatesButNeverOverwritesOtherFiles) 
 TEST_F(StationProgram, QueryPrintsRowsOrTheNumberChangedOrTheError) {
     const QString db = path("plant.db");
     ASSERT_EQ(station({QStringLiteral("--init-demo"), db}).exitCode, 0);
-    const Outcome rows = station({QStringLiteral("--database"), db, QStringLiteral("--query"),
-                              QStringLiteral("select descricao, fornecedor_esteira_automat from "
-                                             "korvo_pcp.linha_producao where fornecedor_esteira_automat = 'Asuan'")});
+    const Outcome rows = station(
+        {QStringLiteral("--database"), db, QStringLiteral("--query"),
+         QStringLiteral("select descricao, fornecedor_esteira_automat from "
+                        "korvo_pcp.linha_producao where fornecedor_esteira_automat = 'Asuan'")});
     EXPECT_EQ(rows.exitCode, 0) << rows.err.toStdString();
     EXPECT_TRUE(rows.out.contains(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")));
     EXPECT_TRUE(rows.out.contains(QStringLiteral("(1 row)")));
 
-    const Outcome changed = station({QStringLiteral("--database"), db, QStringLiteral("--query"),
-                                 QStringLiteral("update korvo_ven.produto set descricao = descricao")});
+    const Outcome changed =
+        station({QStringLiteral("--database"), db, QStringLiteral("--query"),
+                 QStringLiteral("update korvo_ven.produto set descricao = descricao")});
     EXPECT_EQ(changed.exitCode, 0);
     EXPECT_TRUE(changed.out.contains(QStringLiteral("rows changed"))) << changed.out.toStdString();
 
     const Outcome failed = station({QStringLiteral("--database"), db, QStringLiteral("--query"),
-                                QStringLiteral("select nada from korvo_ven.produto")});
+                                    QStringLiteral("select nada from korvo_ven.produto")});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(failed.err.contains(QStringLiteral("select nada from korvo_ven.produto")));
 
@@ -81,12 +84,14 @@ TEST_F(StationProgram, MainJobRunsTheLibraryOnTheDemoDatabase) {
     EXPECT_TRUE(run.out.contains(QStringLiteral("Lines and their equipment")));
     EXPECT_TRUE(run.out.contains(QStringLiteral("Torfresma")));
     // the session parameters were handed over and consumed
-    const Outcome session = station({QStringLiteral("--query"),
-                                 QStringLiteral("select count(*) n from korvo.korvo_session where name like '*BDE*%'")},
-                                path("demo.db"));
+    const Outcome session = station(
+        {QStringLiteral("--query"),
+         QStringLiteral("select count(*) n from korvo.korvo_session where name like '*BDE*%'")},
+        path("demo.db"));
     EXPECT_TRUE(session.out.contains(QStringLiteral("N\n-\n0"))) << session.out.toStdString();
     const Outcome listing = station({QStringLiteral("--list-statements")}, path("demo.db"));
-    EXPECT_TRUE(listing.out.contains(QStringLiteral("-- RetornaNomeEmpresa (U_KORVO.RetornaNomeEmpresa)")));
+    EXPECT_TRUE(
+        listing.out.contains(QStringLiteral("-- RetornaNomeEmpresa (U_KORVO.RetornaNomeEmpresa)")));
 }
 
 } // namespace

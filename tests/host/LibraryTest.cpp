@@ -39,14 +39,17 @@ protected:
         }
     }
     void writeSessionRow(Connection& c, const QString& name, const QString& value, int order) {
-        Query q(c, QStringLiteral("insert into korvo.korvo_session (name, c_value, n_value) values (:n, :c, :v)"));
+        Query q(
+            c, QStringLiteral(
+                   "insert into korvo.korvo_session (name, c_value, n_value) values (:n, :c, :v)"));
         q.setParam(QStringLiteral("n"), QStringLiteral("*BDE*") + name)
             .setParam(QStringLiteral("c"), value)
             .setParam(QStringLiteral("v"), order);
         q.execSql();
     }
     int bdeRows(Connection& c) {
-        Query q(c, QStringLiteral("select count(*) n from korvo.korvo_session where name like '*BDE*%'"));
+        Query q(c, QStringLiteral(
+                       "select count(*) n from korvo.korvo_session where name like '*BDE*%'"));
         q.open();
         return q.field(QStringLiteral("n")).asInteger();
     }
@@ -63,7 +66,8 @@ protected:
 TEST_F(LibraryLife, LoadCreatesTheGlobalsAndDBSyncTakesOverTheHostParameters) {
     ASSERT_NE(DataModule_Library, nullptr);
     EXPECT_FALSE(DataModule_Library->Database1.connected());
-    EXPECT_EQ(DataModule_Library->Database1.paramValue(QStringLiteral("DEFAULT COMPANY")), QStringLiteral("1"));
+    EXPECT_EQ(DataModule_Library->Database1.paramValue(QStringLiteral("DEFAULT COMPANY")),
+              QStringLiteral("1"));
     writeSessionRow(*connection, QStringLiteral("LANGUAGE"), QStringLiteral("3"), 2);
     writeSessionRow(*connection, QStringLiteral("SERVER NAME"), QStringLiteral("PLANTA"), 1);
     ASSERT_EQ(dbSync(0, reinterpret_cast<intptr_t>(connection.get()), 0), 0) << lastError();
@@ -77,7 +81,8 @@ TEST_F(LibraryLife, LoadCreatesTheGlobalsAndDBSyncTakesOverTheHostParameters) {
 TEST_F(LibraryLife, MissingOrNonNumericLanguageIsPortuguese) {
     for (const char* language : {"", "x", "9"}) {
         if (*language)
-            writeSessionRow(*connection, QStringLiteral("LANGUAGE"), QString::fromLatin1(language), 1);
+            writeSessionRow(*connection, QStringLiteral("LANGUAGE"), QString::fromLatin1(language),
+                            1);
         ASSERT_EQ(dbSync(0, reinterpret_cast<intptr_t>(connection.get()), 0), 0) << lastError();
         EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.activeLanguage(), 1) << language;
     }
@@ -103,7 +108,8 @@ TEST_F(LibraryLife, FailureReachesTheHostAsAResultWithItsMessage) {
     EXPECT_NE(QString::fromUtf8(lastError()), QString());
     Query(*connection, QStringLiteral("drop table korvo__korvo_session")).execSql();
     EXPECT_NE(dbSync(0, reinterpret_cast<intptr_t>(connection.get()), 0), 0);
-    EXPECT_TRUE(QString::fromUtf8(lastError()).contains(QStringLiteral("korvo_session"))) << lastError();
+    EXPECT_TRUE(QString::fromUtf8(lastError()).contains(QStringLiteral("korvo_session")))
+        << lastError();
 }
 
 } // namespace

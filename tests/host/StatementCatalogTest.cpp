@@ -18,7 +18,8 @@ using korvo::hostdb::EmbeddedDatabase;
 namespace {
 
 // Every fixed statement the system sends must run on the embedded database as written: each
-// table, column, function and package it names exists. Every parameter is bound to 1, a value each kind of column takes.
+// table, column, function and package it names exists. Every parameter is bound to 1, a value each
+// kind of column takes.
 TEST(StatementCatalog, EveryStatementRunsOnTheEmbeddedDatabase) {
     (void)korvo::host::HostStatements::RetornaUsuario; // the helpers' statements are registered
     QTemporaryDir dir;
@@ -28,7 +29,8 @@ TEST(StatementCatalog, EveryStatementRunsOnTheEmbeddedDatabase) {
     ASSERT_FALSE(SqlStatement::catalog().isEmpty());
     QSet<QString> names;
     for (const SqlStatement* statement : SqlStatement::catalog()) {
-        EXPECT_FALSE(names.contains(statement->name())) << "two statements named " << statement->name().toStdString();
+        EXPECT_FALSE(names.contains(statement->name()))
+            << "two statements named " << statement->name().toStdString();
         names.insert(statement->name());
         Query query(connection, statement->text());
         for (const QString& name : ParsedSql::parse(statement->text()).names)
@@ -36,8 +38,8 @@ TEST(StatementCatalog, EveryStatementRunsOnTheEmbeddedDatabase) {
         try {
             query.open();
         } catch (const korvo::db::DatabaseError& e) {
-            ADD_FAILURE() << statement->name().toStdString() << " (" << statement->usedBy().toStdString()
-                          << "): " << e.what();
+            ADD_FAILURE() << statement->name().toStdString() << " ("
+                          << statement->usedBy().toStdString() << "): " << e.what();
         }
     }
 }

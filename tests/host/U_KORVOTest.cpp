@@ -1,5 +1,5 @@
-#include "host/TDataModule_Library.h"
 #include "host/U_KORVO.h"
+#include "host/TDataModule_Library.h"
 #include "hostdb/EmbeddedDatabase.h"
 #include "platform/Error.h"
 #include "platform/db/Query.h"
@@ -32,7 +32,8 @@ protected:
         EmbeddedDatabase::createDemo(path);
         SessionState session;
         session.clock = [] { return kNow; };
-        connection = std::make_unique<Connection>(std::make_unique<EmbeddedDatabase>(path, session));
+        connection =
+            std::make_unique<Connection>(std::make_unique<EmbeddedDatabase>(path, session));
         DataModule_Library = new TDataModule_Library;
         DataModule_Library->Database1.attach(connection.get());
     }
@@ -55,23 +56,30 @@ TEST_F(Helpers, CompanyNameAllForZeroOrLessWithoutTheDatabase) {
     EXPECT_EQ(U_KORVO::RetornaNomeEmpresa(0), QStringLiteral("<Todas>"));
     EXPECT_EQ(U_KORVO::RetornaNomeEmpresa(-3), QStringLiteral("<Todas>"));
     DataModule_Library->Database1.attach(connection.get());
-    Query q(*connection, QStringLiteral("select razao_social from korvo_fis.empresa where codigo_empresa = 1"));
+    Query q(*connection,
+            QStringLiteral("select razao_social from korvo_fis.empresa where codigo_empresa = 1"));
     q.open();
-    EXPECT_EQ(U_KORVO::RetornaNomeEmpresa(1), q.field(QStringLiteral("razao_social")).asString().toUpper());
+    EXPECT_EQ(U_KORVO::RetornaNomeEmpresa(1),
+              q.field(QStringLiteral("razao_social")).asString().toUpper());
 }
 
 TEST_F(Helpers, BuscaValorSendsTheFilterLineOnlyWhenGiven) {
-    EXPECT_EQ(U_KORVO::BuscaValorSql(QStringLiteral("T"), QStringLiteral("C"), QStringLiteral("K"), {}),
-              QStringLiteral("SELECT C FROM T WHERE K = :1"));
-    EXPECT_EQ(U_KORVO::BuscaValorSql(QStringLiteral("T"), QStringLiteral("C"), QStringLiteral("K"), QStringLiteral("X > 1")),
+    EXPECT_EQ(
+        U_KORVO::BuscaValorSql(QStringLiteral("T"), QStringLiteral("C"), QStringLiteral("K"), {}),
+        QStringLiteral("SELECT C FROM T WHERE K = :1"));
+    EXPECT_EQ(U_KORVO::BuscaValorSql(QStringLiteral("T"), QStringLiteral("C"), QStringLiteral("K"),
+                                     QStringLiteral("X > 1")),
               QStringLiteral("SELECT C FROM T WHERE K = :1\nAND (X > 1)"));
-    const Variant empresa = U_KORVO::BuscaValor(QStringLiteral("KORVO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+    const Variant empresa = U_KORVO::BuscaValor(QStringLiteral("KORVO_PCP.LINHA_PRODUCAO"),
+                                                QStringLiteral("CODIGO_EMPRESA"),
                                                 QStringLiteral("ID_LINHA_PRODUCAO"), Variant(1.0));
     EXPECT_EQ(empresa.toDouble(), 1.0);
-    EXPECT_TRUE(U_KORVO::BuscaValor(QStringLiteral("KORVO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-                                    QStringLiteral("ID_LINHA_PRODUCAO"), Variant(1.0), QStringLiteral("1 = 0"))
+    EXPECT_TRUE(U_KORVO::BuscaValor(
+                    QStringLiteral("KORVO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+                    QStringLiteral("ID_LINHA_PRODUCAO"), Variant(1.0), QStringLiteral("1 = 0"))
                     .isNull());
-    EXPECT_TRUE(U_KORVO::BuscaValor(QStringLiteral("KORVO_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+    EXPECT_TRUE(U_KORVO::BuscaValor(QStringLiteral("KORVO_PCP.LINHA_PRODUCAO"),
+                                    QStringLiteral("CODIGO_EMPRESA"),
                                     QStringLiteral("ID_LINHA_PRODUCAO"), Variant(-99))
                     .isNull());
 }
@@ -79,12 +87,15 @@ TEST_F(Helpers, BuscaValorSendsTheFilterLineOnlyWhenGiven) {
 TEST_F(Helpers, ConfigurationOfAnEmptyTableIsNull) {
     Query(*connection, QStringLiteral("delete from korvo.config_korvo")).execSql();
     EXPECT_TRUE(U_KORVO::BuscaConfiguracao(QStringLiteral("utiliza_rendimento")).isNull());
-    Query(*connection, QStringLiteral("insert into korvo.config_korvo (utiliza_rendimento) values (1)")).execSql();
+    Query(*connection,
+          QStringLiteral("insert into korvo.config_korvo (utiliza_rendimento) values (1)"))
+        .execSql();
     EXPECT_EQ(U_KORVO::BuscaConfiguracao(QStringLiteral("utiliza_rendimento")).toDouble(), 1.0);
 }
 
 TEST_F(Helpers, SequenceNameIsTrimmedAndAMissingOneHasItsOwnMessage) {
-    const double first = U_KORVO::ProximoSequencial(QStringLiteral("  korvo_pcp.sq_numero_caixa \r\n"));
+    const double first =
+        U_KORVO::ProximoSequencial(QStringLiteral("  korvo_pcp.sq_numero_caixa \r\n"));
     EXPECT_EQ(U_KORVO::ProximoSequencial(QStringLiteral("korvo_pcp.sq_numero_caixa")), first + 1);
     try {
         U_KORVO::ProximoSequencial(QStringLiteral(" korvo_pcp.sq_nada "));
@@ -117,29 +128,46 @@ TEST_F(Helpers, ListTableTakesNumbersDatesAndTextsAndRefusesOtherTypes) {
         }
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from korvo.clausula_in where chave = 9")), 4);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from korvo.clausula_in where chave = 9 and numero in (12.5, 7)")), 2);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from korvo.clausula_in where chave = 9 and data = trunc(sysdate)")), 1);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from korvo.clausula_in where chave = 9 and caracter = 'abc'")), 1);
+    EXPECT_EQ(
+        count(QStringLiteral(
+            "select count(*) from korvo.clausula_in where chave = 9 and numero in (12.5, 7)")),
+        2);
+    EXPECT_EQ(
+        count(QStringLiteral(
+            "select count(*) from korvo.clausula_in where chave = 9 and data = trunc(sysdate)")),
+        1);
+    EXPECT_EQ(count(QStringLiteral(
+                  "select count(*) from korvo.clausula_in where chave = 9 and caracter = 'abc'")),
+              1);
     U_KORVO::LimpaClausulaIn(9);
     EXPECT_EQ(count(QStringLiteral("select count(*) from korvo.clausula_in where chave = 9")), 0);
 }
 
 TEST_F(Helpers, SessionParametersComeInOrderAndAreGone) {
-    Query ins(*connection, QStringLiteral("insert into korvo.korvo_session (name, c_value, n_value) values (:n, :c, :v)"));
-    ins.setParam(QStringLiteral("n"), QStringLiteral("*BDE*USER NAME")).setParam(QStringLiteral("c"), QStringLiteral("KORVO"));
+    Query ins(*connection,
+              QStringLiteral(
+                  "insert into korvo.korvo_session (name, c_value, n_value) values (:n, :c, :v)"));
+    ins.setParam(QStringLiteral("n"), QStringLiteral("*BDE*USER NAME"))
+        .setParam(QStringLiteral("c"), QStringLiteral("KORVO"));
     ins.setParam(QStringLiteral("v"), 2).execSql();
-    ins.setParam(QStringLiteral("n"), QStringLiteral("*BDE*SERVER NAME")).setParam(QStringLiteral("c"), QStringLiteral("PLANTA"));
+    ins.setParam(QStringLiteral("n"), QStringLiteral("*BDE*SERVER NAME"))
+        .setParam(QStringLiteral("c"), QStringLiteral("PLANTA"));
     ins.setParam(QStringLiteral("v"), 1).execSql();
-    ins.setParam(QStringLiteral("n"), QStringLiteral("OUTRA")).setParam(QStringLiteral("c"), QStringLiteral("x"));
+    ins.setParam(QStringLiteral("n"), QStringLiteral("OUTRA"))
+        .setParam(QStringLiteral("c"), QStringLiteral("x"));
     ins.setParam(QStringLiteral("v"), 0).execSql();
-    EXPECT_EQ(U_KORVO::SincronizarParametrosBDE(), QStringLiteral("SERVER NAME=PLANTA\nUSER NAME=KORVO\n"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from korvo.korvo_session where name like '*BDE*%'")), 0);
+    EXPECT_EQ(U_KORVO::SincronizarParametrosBDE(),
+              QStringLiteral("SERVER NAME=PLANTA\nUSER NAME=KORVO\n"));
+    EXPECT_EQ(
+        count(QStringLiteral("select count(*) from korvo.korvo_session where name like '*BDE*%'")),
+        0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from korvo.korvo_session")), 1);
     EXPECT_EQ(U_KORVO::SincronizarParametrosBDE(), QString());
 }
 
 TEST_F(Helpers, LayoutUsageDateGoesToTheNamedDatabase) {
-    Query layout(*connection, QStringLiteral("select min(id_layout_exp) from korvo_ven.layout_exp"));
+    Query layout(*connection,
+                 QStringLiteral("select min(id_layout_exp) from korvo_ven.layout_exp"));
     layout.open();
     const double id = layout.field(qsizetype{0}).asFloat();
     U_KORVO::SetarDataUtilizacaoLayout(QStringLiteral("data_base"), id);
@@ -161,7 +189,8 @@ TEST_F(Helpers, LogoIsAnImageOrNothing) {
     ASSERT_TRUE(logo.has_value());
     EXPECT_EQ(logo->size(), QSize(4, 3));
     DataModule_Library->Database1.detach();
-    EXPECT_FALSE(U_KORVO::RetornaLogotipoEmpresa().has_value()); // a failure is no logo, not an error
+    EXPECT_FALSE(
+        U_KORVO::RetornaLogotipoEmpresa().has_value()); // a failure is no logo, not an error
 }
 
 TEST(StationName, UnusableClientNamesFallBackToTheComputerName) {
@@ -172,9 +201,14 @@ TEST(StationName, UnusableClientNamesFallBackToTheComputerName) {
         QString expected;
     };
     const Case cases[] = {
-        {nullptr, computer},           {"Console", computer},          {"abc", computer},
-        {"  ab  ", computer},          {"MS Sans Serif", computer},    {"caixa?1", computer},
-        {"caixa\xC3\xBF", computer},   {"caixa1", QStringLiteral("CAIXA1")},
+        {nullptr, computer},
+        {"Console", computer},
+        {"abc", computer},
+        {"  ab  ", computer},
+        {"MS Sans Serif", computer},
+        {"caixa?1", computer},
+        {"caixa\xC3\xBF", computer},
+        {"caixa1", QStringLiteral("CAIXA1")},
         {" estacao ", QStringLiteral(" ESTACAO ")},
     };
     for (const Case& c : cases) {

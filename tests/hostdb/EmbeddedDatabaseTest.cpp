@@ -46,7 +46,8 @@ protected:
 };
 
 TEST_F(EmbeddedDb, ColumnNamesAreUpperCasedUnlessQuoted) {
-    Query q(*connection, QStringLiteral("select 1 nome, 2 \"Data\", 3 \"USER\", c.id from korvo_pcp.caixa c right join dual on 1=1"));
+    Query q(*connection, QStringLiteral("select 1 nome, 2 \"Data\", 3 \"USER\", c.id from "
+                                        "korvo_pcp.caixa c right join dual on 1=1"));
     q.open();
     ASSERT_EQ(q.columns().size(), 4);
     EXPECT_EQ(q.columns()[0].name, QStringLiteral("NOME"));
@@ -57,10 +58,15 @@ TEST_F(EmbeddedDb, ColumnNamesAreUpperCasedUnlessQuoted) {
 }
 
 TEST_F(EmbeddedDb, KindsComeFromDeclaredTypesElseFromValues) {
-    Query ins(*connection, QStringLiteral("insert into korvo_pcp.caixa (id, nome, producao, peso) values (1, 'A', :d, 2.5)"));
+    Query ins(
+        *connection,
+        QStringLiteral(
+            "insert into korvo_pcp.caixa (id, nome, producao, peso) values (1, 'A', :d, 2.5)"));
     ins.setParam(QStringLiteral("d"), Variant::dateTime(46371.25));
     EXPECT_EQ(ins.execSql(), 1);
-    Query q(*connection, QStringLiteral("select id, nome, producao, peso, peso * 2 dobro, 'x' texto from korvo_pcp.caixa"));
+    Query q(*connection,
+            QStringLiteral(
+                "select id, nome, producao, peso, peso * 2 dobro, 'x' texto from korvo_pcp.caixa"));
     q.open();
     const auto& c = q.columns();
     EXPECT_EQ(c[0].kind, ColumnKind::Numeric);
@@ -76,10 +82,12 @@ TEST_F(EmbeddedDb, KindsComeFromDeclaredTypesElseFromValues) {
 }
 
 TEST_F(EmbeddedDb, EmptyStringIsNullAndNullRulesHold) {
-    Query ins(*connection, QStringLiteral("insert into korvo_pcp.caixa (id, nome) values (:id, :nome)"));
+    Query ins(*connection,
+              QStringLiteral("insert into korvo_pcp.caixa (id, nome) values (:id, :nome)"));
     ins.setParam(QStringLiteral("id"), 7).setParam(QStringLiteral("nome"), QString());
     ins.execSql();
-    Query q(*connection, QStringLiteral("select nome, peso from korvo_pcp.caixa where nome is null"));
+    Query q(*connection,
+            QStringLiteral("select nome, peso from korvo_pcp.caixa where nome is null"));
     q.open();
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_TRUE(q.field(QStringLiteral("nome")).isNull());
@@ -126,7 +134,10 @@ TEST_F(EmbeddedDb, SequencesAreCachedAndNeverRepeatAcrossReopenOrFailure) {
     EXPECT_EQ(next(*connection), 100);
     EXPECT_EQ(next(*connection), 101);
     // A statement that draws a value and then fails must not make the value come again.
-    Query dup(*connection, QStringLiteral("insert into korvo_pcp.caixa (id) select korvo_pcp.sq_caixa.nextval from dual union all select 1 from dual union all select 1 from dual"));
+    Query dup(
+        *connection,
+        QStringLiteral("insert into korvo_pcp.caixa (id) select korvo_pcp.sq_caixa.nextval from "
+                       "dual union all select 1 from dual union all select 1 from dual"));
     EXPECT_THROW(dup.execSql(), DatabaseError);
     QList<qint64> seen;
     for (int i = 0; i < 45; ++i)
@@ -144,13 +155,17 @@ TEST_F(EmbeddedDb, SequencesAreCachedAndNeverRepeatAcrossReopenOrFailure) {
 
 TEST_F(EmbeddedDb, ListTableIsPrivateToTheConnection) {
     auto other = open();
-    Query ins(*connection, QStringLiteral("INSERT INTO KORVO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"));
+    Query ins(*connection,
+              QStringLiteral(
+                  "INSERT INTO KORVO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"));
     ins.setParam(QStringLiteral("CHAVE"), 9).setParam(QStringLiteral("DADOS"), 5.0);
     ins.execSql();
-    Query mine(*connection, QStringLiteral("select count(*) n from korvo.clausula_in where chave = 9"));
+    Query mine(*connection,
+               QStringLiteral("select count(*) n from korvo.clausula_in where chave = 9"));
     mine.open();
     EXPECT_EQ(mine.field(QStringLiteral("N")).asInteger(), 1);
-    Query theirs(*other, QStringLiteral("select count(*) n from korvo.clausula_in where chave = 9"));
+    Query theirs(*other,
+                 QStringLiteral("select count(*) n from korvo.clausula_in where chave = 9"));
     theirs.open();
     EXPECT_EQ(theirs.field(QStringLiteral("N")).asInteger(), 0);
     Query del(*connection, QStringLiteral("DELETE KORVO.CLAUSULA_IN WHERE CHAVE = :Chave"));
@@ -173,13 +188,17 @@ TEST_F(EmbeddedDb, TwoThreadsShareTheConnectionWithoutMixingResults) {
     auto worker = [&](int base) {
         for (int i = 0; i < kRounds; ++i) {
             const int id = base + i;
-            Query ins(*connection, QStringLiteral("insert into korvo_pcp.caixa (id, nome) values (:id, :nome)"));
-            ins.setParam(QStringLiteral("id"), id).setParam(QStringLiteral("nome"), QStringLiteral("n%1").arg(id));
+            Query ins(*connection,
+                      QStringLiteral("insert into korvo_pcp.caixa (id, nome) values (:id, :nome)"));
+            ins.setParam(QStringLiteral("id"), id)
+                .setParam(QStringLiteral("nome"), QStringLiteral("n%1").arg(id));
             ins.execSql();
-            Query sel(*connection, QStringLiteral("select nome from korvo_pcp.caixa where id = :id"));
+            Query sel(*connection,
+                      QStringLiteral("select nome from korvo_pcp.caixa where id = :id"));
             sel.setParam(QStringLiteral("id"), id);
             sel.open();
-            if (sel.recordCount() != 1 || sel.field(QStringLiteral("nome")).asString() != QStringLiteral("n%1").arg(id))
+            if (sel.recordCount() != 1 ||
+                sel.field(QStringLiteral("nome")).asString() != QStringLiteral("n%1").arg(id))
                 ++wrong;
         }
     };
@@ -199,16 +218,28 @@ namespace {
 
 TEST_F(EmbeddedDb, TextBecomesDateOrNumberWhereOracleWouldConvertIt) {
     // A date and a decimal handed over as text, as the platform formats them.
-    Query data(*connection, QStringLiteral("INSERT INTO KORVO.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )"));
-    data.setParam(QStringLiteral("CHAVE"), 3).setParam(QStringLiteral("DADOS"), QStringLiteral("15/12/2026"));
+    Query data(*connection,
+               QStringLiteral(
+                   "INSERT INTO KORVO.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )"));
+    data.setParam(QStringLiteral("CHAVE"), 3)
+        .setParam(QStringLiteral("DADOS"), QStringLiteral("15/12/2026"));
     data.execSql();
-    Query numero(*connection, QStringLiteral("INSERT INTO KORVO.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )"));
-    numero.setParam(QStringLiteral("CHAVE"), 3).setParam(QStringLiteral("DADOS"), QStringLiteral("1,5"));
+    Query numero(
+        *connection,
+        QStringLiteral(
+            "INSERT INTO KORVO.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )"));
+    numero.setParam(QStringLiteral("CHAVE"), 3)
+        .setParam(QStringLiteral("DADOS"), QStringLiteral("1,5"));
     numero.execSql();
-    Query caracter(*connection, QStringLiteral("INSERT INTO KORVO.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )"));
-    caracter.setParam(QStringLiteral("CHAVE"), 3).setParam(QStringLiteral("DADOS"), QStringLiteral("15/12/2026"));
+    Query caracter(
+        *connection,
+        QStringLiteral(
+            "INSERT INTO KORVO.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )"));
+    caracter.setParam(QStringLiteral("CHAVE"), 3)
+        .setParam(QStringLiteral("DADOS"), QStringLiteral("15/12/2026"));
     caracter.execSql();
-    Query read(*connection, QStringLiteral("select data, numero, caracter from korvo.clausula_in where chave = 3 order by data, numero"));
+    Query read(*connection, QStringLiteral("select data, numero, caracter from korvo.clausula_in "
+                                           "where chave = 3 order by data, numero"));
     read.open();
     ASSERT_EQ(read.recordCount(), 3);
     read.first();
@@ -218,16 +249,21 @@ TEST_F(EmbeddedDb, TextBecomesDateOrNumberWhereOracleWouldConvertIt) {
     EXPECT_EQ(read.field(QStringLiteral("data")).value().kind(), Variant::Kind::DateTime);
     EXPECT_DOUBLE_EQ(read.field(QStringLiteral("data")).asDateTime(), 46371.0);
     // a text column keeps the text as it came
-    Query text(*connection, QStringLiteral("select caracter from korvo.clausula_in where caracter is not null"));
+    Query text(*connection,
+               QStringLiteral("select caracter from korvo.clausula_in where caracter is not null"));
     text.open();
     EXPECT_EQ(text.field(QStringLiteral("caracter")).asString(), QStringLiteral("15/12/2026"));
 
     // comparisons with a date column convert the text too
-    Query ins(*connection, QStringLiteral("insert into korvo_pcp.caixa (id, producao) values (1, :d)"));
+    Query ins(*connection,
+              QStringLiteral("insert into korvo_pcp.caixa (id, producao) values (1, :d)"));
     ins.setParam(QStringLiteral("d"), QStringLiteral("14/12/2026"));
     ins.execSql();
-    Query cmp(*connection, QStringLiteral("select id from korvo_pcp.caixa c where c.producao = :d and :id = id"));
-    cmp.setParam(QStringLiteral("d"), QStringLiteral("14/12/2026")).setParam(QStringLiteral("id"), QStringLiteral("1"));
+    Query cmp(
+        *connection,
+        QStringLiteral("select id from korvo_pcp.caixa c where c.producao = :d and :id = id"));
+    cmp.setParam(QStringLiteral("d"), QStringLiteral("14/12/2026"))
+        .setParam(QStringLiteral("id"), QStringLiteral("1"));
     cmp.open();
     EXPECT_EQ(cmp.recordCount(), 1);
     Query bad(*connection, QStringLiteral("select id from korvo_pcp.caixa where producao = :d"));

@@ -15,7 +15,8 @@ OracleRewriter rewriter() {
 
 QString one(const char* sql) {
     const auto r = rewriter().rewrite(QString::fromUtf8(sql));
-    return r.steps.size() == 1 ? r.steps.first().sql : QStringLiteral("<%1 steps>").arg(r.steps.size());
+    return r.steps.size() == 1 ? r.steps.first().sql
+                               : QStringLiteral("<%1 steps>").arg(r.steps.size());
 }
 
 struct RewriteCase {
@@ -39,10 +40,13 @@ INSTANTIATE_TEST_SUITE_P(
         // bare SYSDATE and USER; a call or a column named like them is left alone
         RewriteCase{"SELECT SYSDATE \"Data\" FROM DUAL", "SELECT sysdate() \"Data\" FROM DUAL"},
         RewriteCase{"select user \"USER\" from dual", "select user() \"USER\" from dual"},
-        RewriteCase{"select t.user, trunc(sysdate) - 1 from t", "select t.user, trunc(sysdate()) - 1 from t"},
+        RewriteCase{"select t.user, trunc(sysdate) - 1 from t",
+                    "select t.user, trunc(sysdate()) - 1 from t"},
         // DELETE without FROM
-        RewriteCase{"DELETE KORVO.CLAUSULA_IN WHERE CHAVE = ?", "DELETE FROM korvo__clausula_in WHERE CHAVE = ?"},
-        RewriteCase{"delete from korvo.korvo_session where 1=1", "delete from korvo__korvo_session where 1=1"},
+        RewriteCase{"DELETE KORVO.CLAUSULA_IN WHERE CHAVE = ?",
+                    "DELETE FROM korvo__clausula_in WHERE CHAVE = ?"},
+        RewriteCase{"delete from korvo.korvo_session where 1=1",
+                    "delete from korvo__korvo_session where 1=1"},
         // dotted package functions, with and without arguments
         RewriteCase{"select KORVO.PKG_KORVO.Get_Empresa EMPRESA from dual",
                     "select korvo__pkg_korvo__get_empresa() EMPRESA from dual"},
@@ -53,18 +57,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "select korvo_pcp__lote_entrada.id from korvo_pcp__lote_entrada"},
         RewriteCase{"select a.x from KORVO_PCP.PARAMETROS a, korvo_pec.parametros b",
                     "select a.x from korvo_pcp__parametros a, korvo_pec__parametros b"},
-        RewriteCase{"select x from a MINUS select x from b", "select x from a EXCEPT select x from b"},
+        RewriteCase{"select x from a MINUS select x from b",
+                    "select x from a EXCEPT select x from b"},
         // nothing inside literals, quoted identifiers or comments changes
-        RewriteCase{"select 'SYSDATE korvo.t DELETE x' from dual", "select 'SYSDATE korvo.t DELETE x' from dual"},
+        RewriteCase{"select 'SYSDATE korvo.t DELETE x' from dual",
+                    "select 'SYSDATE korvo.t DELETE x' from dual"},
         RewriteCase{"select \"korvo.t\" from dual -- korvo.t SYSDATE\n",
                     "select \"korvo.t\" from dual -- korvo.t SYSDATE\n"},
         RewriteCase{"select 1 /* USER korvo_pcp.x.NEXTVAL */ from dual",
                     "select 1 /* USER korvo_pcp.x.NEXTVAL */ from dual"}));
 
 TEST(RewriteBlock, EveryStepBecomesAStatementWithItsParameters) {
-    const auto r = rewriter().rewrite(QStringLiteral(
-        " begin \n   korvo.set_nls_parameters; \n   KORVO.PKG_KORVO.SET_EMPRESA(?); "
-        "insert into korvo.t (a, b) values (?, ?); end; "));
+    const auto r = rewriter().rewrite(
+        QStringLiteral(" begin \n   korvo.set_nls_parameters; \n   KORVO.PKG_KORVO.SET_EMPRESA(?); "
+                       "insert into korvo.t (a, b) values (?, ?); end; "));
     ASSERT_EQ(r.steps.size(), 3);
     EXPECT_EQ(r.steps[0].sql, QStringLiteral("SELECT korvo__set_nls_parameters()"));
     EXPECT_EQ(r.steps[0].paramCount, 0);
@@ -77,7 +83,8 @@ TEST(RewriteBlock, EveryStepBecomesAStatementWithItsParameters) {
 }
 
 TEST(RewriteBlock, SetRoleRunsNothing) {
-    EXPECT_TRUE(rewriter().rewrite(QStringLiteral("SET ROLE KORVO_USER IDENTIFIED BY X")).steps.isEmpty());
+    EXPECT_TRUE(
+        rewriter().rewrite(QStringLiteral("SET ROLE KORVO_USER IDENTIFIED BY X")).steps.isEmpty());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "platform/db/DatabaseError.h"
 #include "platform/db/ParsedSql.h"
+#include "platform/db/DatabaseError.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +31,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParamCase{"select '10:30' h, 'a'':b' from dual", "select '10:30' h, 'a'':b' from dual", {}},
         ParamCase{"select 1 \"A:B\" from dual", "select 1 \"A:B\" from dual", {}},
         ParamCase{"select 1 -- :no\n from t /* :nor */ where c = :yes",
-                  "select 1 -- :no\n from t /* :nor */ where c = ?", {"yes"}},
+                  "select 1 -- :no\n from t /* :nor */ where c = ?",
+                  {"yes"}},
         ParamCase{"select 'x' || '::' , a::b from t", "select 'x' || '::' , a:b from t", {}},
         ParamCase{"BEGIN x := :v; END;", "BEGIN x := ?; END;", {"v"}},
         ParamCase{"VALUES ( :CHAVE , :DADOS )", "VALUES ( ? , ? )", {"CHAVE", "DADOS"}}));
 
 TEST(ParsedSql, QuotedIdentifiersAreRemembered) {
-    const ParsedSql p = ParsedSql::parse(QStringLiteral("select user \"USER\", sysdate \"Data\", x NOME from dual"));
+    const ParsedSql p = ParsedSql::parse(
+        QStringLiteral("select user \"USER\", sysdate \"Data\", x NOME from dual"));
     EXPECT_TRUE(p.quotedIds.contains(QStringLiteral("Data")));
     EXPECT_TRUE(p.quotedIds.contains(QStringLiteral("USER")));
     EXPECT_FALSE(p.quotedIds.contains(QStringLiteral("NOME")));

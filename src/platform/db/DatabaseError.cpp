@@ -14,7 +14,8 @@ std::string describe(const QString& message, const QString& statement) {
 } // namespace
 
 DatabaseError::DatabaseError(const QString& message, const QString& statement)
-    : Error(message, describe(message, maskSecrets(statement))), statement_(maskSecrets(statement)) {}
+    : Error(message, describe(message, maskSecrets(statement))),
+      statement_(maskSecrets(statement)) {}
 
 QString DatabaseError::maskSecrets(const QString& sql) {
     if (!sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive))

@@ -17,8 +17,8 @@ ParsedSql ParsedSql::parse(const QString& sql) {
             out.text += QLatin1Char(':');
             break;
         case SqlToken::Type::QuotedIdent:
-            out.quotedIds.insert(t.text.mid(1, t.text.size() - 2).replace(QLatin1String("\"\""),
-                                                                         QLatin1String("\"")));
+            out.quotedIds.insert(t.text.mid(1, t.text.size() - 2)
+                                     .replace(QLatin1String("\"\""), QLatin1String("\"")));
             out.text += t.text;
             break;
         default:

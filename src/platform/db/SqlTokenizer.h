@@ -13,9 +13,9 @@ struct SqlToken {
         QuotedIdent, // "..."
         Word,        // identifier or keyword
         Number,
-        Parameter,   // :name, :1 or ?
+        Parameter,    // :name, :1 or ?
         LiteralColon, // "::", which stands for one ':'
-        Symbol       // operators and punctuation
+        Symbol        // operators and punctuation
     };
     Type type;
     QString text;
