@@ -4,6 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/ensure-deps.sh"
+# The simulated PLC for the tag library's tests; without it those tests skip and say so.
+"$root/scripts/ensure-opcua-server.sh" >/dev/null || echo "warning: the simulated PLC could not be installed"
 
 "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && ctest --output-on-failure --timeout 600 -j "$(nproc)")

@@ -16,8 +16,7 @@ const {
     VariantArrayType,
     SecurityPolicy,
     MessageSecurityMode,
-    StatusCodes,
-    AccessLevelFlag,
+    RegisterServerMethod,
 } = require("node-opcua");
 
 function option(name, fallback) {
@@ -38,7 +37,11 @@ function variable(namespace, parent, name, dataType, value, extra = {}) {
         browseName: name,
         nodeId: `s=${name}`,
         dataType,
-        value: new Variant({ dataType, value, ...(extra.arrayType ? { arrayType: extra.arrayType } : {}) }),
+        value: new Variant({
+            dataType,
+            value,
+            ...(extra.arrayType !== undefined ? { arrayType: extra.arrayType } : {}),
+        }),
         accessLevel: extra.readOnly ? "CurrentRead" : "CurrentRead | CurrentWrite",
         userAccessLevel: extra.readOnly ? "CurrentRead" : "CurrentRead | CurrentWrite",
         ...(extra.valueRank !== undefined ? { valueRank: extra.valueRank } : {}),
@@ -73,6 +76,8 @@ async function main() {
         securityPolicies: [SecurityPolicy.None],
         securityModes: [MessageSecurityMode.None],
         allowAnonymous: true,
+        // Never announce itself to a discovery server: the tests stay on the loopback address.
+        registerServerMethod: RegisterServerMethod.HIDDEN,
         defaultSecureTokenLifetime: tokenLifetime > 0 ? tokenLifetime : undefined,
         buildInfo: { productName: "KorvoSimulatedPlc", buildNumber: "1" },
         serverInfo: { applicationUri: "urn:korvo:simulated-plc", productUri: "urn:korvo:simulated-plc" },

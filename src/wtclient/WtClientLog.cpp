@@ -1,0 +1,3 @@
+#include "WtClientLog.h"
+
+Q_LOGGING_CATEGORY(lcWtClient, "korvo.wtclient", QtWarningMsg)

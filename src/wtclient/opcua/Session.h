@@ -1,0 +1,51 @@
+#pragma once
+
+#include "opcua/SecureChannel.h"
+#include "opcua/ServiceTypes.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wtclient::opcua {
+
+// An anonymous session on an open secure channel, and the services the tag client uses on it.
+// Failures throw UaError: a bad service result, a ServiceFault, a reply of the wrong type or
+// shape, or the channel's own failures.
+class Session {
+public:
+    explicit Session(SecureChannel& channel) : channel_(channel) {}
+
+    // CreateSession and ActivateSession with the anonymous identity the server offers.
+    void create(const std::string& endpointUrl, std::chrono::milliseconds timeout);
+    // CloseSession; never throws. false when the server did not confirm it.
+    bool close(std::chrono::milliseconds timeout);
+    bool isActive() const { return active_; }
+    double revisedTimeoutMs() const { return revisedTimeoutMs_; }
+
+    // One result per node, in order.
+    std::vector<DataValue> read(const std::vector<ReadValueId>& nodes, double maxAgeMs,
+                                std::chrono::milliseconds timeout);
+    std::vector<std::uint32_t> write(const std::vector<WriteValue>& nodes,
+                                     std::chrono::milliseconds timeout);
+    std::vector<BrowseResult> browse(const std::vector<BrowseDescription>& nodes,
+                                     std::uint32_t maxReferencesPerNode,
+                                     std::chrono::milliseconds timeout);
+    std::vector<BrowseResult> browseNext(const std::vector<std::string>& continuationPoints,
+                                         bool release, std::chrono::milliseconds timeout);
+
+private:
+    RequestHeader header(std::chrono::milliseconds timeout);
+    std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& request, MessageType reply,
+                                   std::chrono::milliseconds timeout, std::size_t* bodyOffset);
+    static std::string anonymousPolicy(const std::vector<EndpointDescription>& endpoints);
+
+    SecureChannel& channel_;
+    NodeId authenticationToken_;
+    std::uint32_t requestHandle_ = 0;
+    bool active_ = false;
+    double revisedTimeoutMs_ = 0;
+};
+
+} // namespace wtclient::opcua
