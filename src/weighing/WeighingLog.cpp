@@ -1,0 +1,3 @@
+#include "weighing/WeighingLog.h"
+
+Q_LOGGING_CATEGORY(lcWeighing, "korvo.weighing", QtInfoMsg)
