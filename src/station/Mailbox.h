@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace korvo::station {
+
+// The texts that equipment event handlers leave for the reading cycle, behind one lock. Every
+// write (and a stop request) wakes whoever waits, so the cycle handles a message as soon as it
+// arrives and uses no processor while nothing comes.
+class Mailbox {
+public:
+    enum Field {
+        RetornoComPortLeitor,
+        RetornoComPortBalanca,
+        RetornossClientBalanca,
+        RetornossClientAutomatizacao,
+        RetornossServerAutomatizacao,
+        ControleValor,
+        FieldCount
+    };
+    using Clock = std::chrono::steady_clock;
+
+    void set(Field field, const QString& text);
+    QString get(Field field) const;
+    void clear(Field field) { set(field, QString()); }
+    // Appends to a field (a network scale's stream arrives in chunks).
+    void append(Field field, const QString& text);
+    // Reads and empties a field in one step.
+    QString take(Field field);
+
+    // A number that changes with every write and every wake().
+    std::uint64_t version() const;
+    // Blocks until the version differs from seen or the deadline passes; returns the version.
+    std::uint64_t waitForChange(std::uint64_t seen, Clock::time_point deadline) const;
+    std::uint64_t waitForChange(std::uint64_t seen) const {
+        return waitForChange(seen, Clock::time_point::max());
+    }
+    // Wakes every wait, for a stop request.
+    void wake();
+
+private:
+    void changed();
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable condition_;
+    std::array<QString, FieldCount> fields_;
+    std::uint64_t version_ = 0;
+};
+
+} // namespace korvo::station
