@@ -63,6 +63,22 @@ Field Query::field(const QString& name) const {
     return field(index);
 }
 
+bool Query::locate(const QString& column, const Variant& value) {
+    const qsizetype index = columnIndex(column);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(column), sql_);
+    for (qsizetype r = 0; r < result_.rows.size(); ++r) {
+        const Variant& cell = result_.rows.at(r).at(index);
+        const bool match = (cell.isNumeric() && value.isNumeric()) ? cell.toDouble() == value.toDouble()
+                                                                   : cell.toText() == value.toText();
+        if (match && !cell.isNullOrUnassigned()) {
+            row_ = r;
+            return true;
+        }
+    }
+    return false;
+}
+
 Field Query::field(qsizetype index) const {
     if (eof() || index < 0 || index >= result_.columns.size())
         return Field();

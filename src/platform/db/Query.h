@@ -33,6 +33,12 @@ public:
     bool eof() const { return row_ >= result_.rows.size(); }
     void first() { row_ = 0; }
     void next() { ++row_; }
+    qsizetype recNo() const { return row_; }
+    // Positions on a row; a row outside the result leaves the query at its end.
+    void moveTo(qsizetype row) { row_ = row < 0 ? result_.rows.size() : row; }
+    // Positions on the first row whose column holds value (compared as numbers when both are);
+    // false (and the position kept) when there is none.
+    bool locate(const QString& column, const Variant& value);
     qsizetype recordCount() const { return result_.rows.size(); }
 
     // Throws DatabaseError for a name the statement does not return.
