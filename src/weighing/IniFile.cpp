@@ -1,6 +1,6 @@
 #include "weighing/IniFile.h"
 
-#include "weighing/AnsiCodec.h"
+#include "platform/AnsiCodec.h"
 
 #include <QDir>
 #include <QFile>

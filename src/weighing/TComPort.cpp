@@ -1,6 +1,6 @@
 #include "weighing/TComPort.h"
 
-#include "weighing/AnsiCodec.h"
+#include "platform/AnsiCodec.h"
 #include "weighing/IniFile.h"
 #include "weighing/Rotinas.h"
 #include "weighing/WeighingLog.h"

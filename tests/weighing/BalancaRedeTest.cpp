@@ -1,7 +1,7 @@
 #include "WeighingTestSupport.h"
 
+#include "platform/AnsiCodec.h"
 #include "platform/RecordingNotifier.h"
-#include "weighing/AnsiCodec.h"
 #include "weighing/Rotinas.h"
 #include "weighing/TBalanca.h"
 #include "weighing/TClientSocket.h"
@@ -70,7 +70,7 @@ TEST_F(NetworkScale, FramesAreCutFromAStreamSplitAnywhere) {
     balanca.FUtilizaEstabilizacaoBalanca = 1;
     QList<double> weights;
     QObject::connect(&client, &QTcpSocket::readyRead, [&] {
-        QString frame = balanca.geraStringLeitura(AnsiCodec::decode(client.readAll()));
+        QString frame = balanca.geraStringLeitura(korvo::AnsiCodec::decode(client.readAll()));
         while (!frame.isEmpty()) {
             balanca.processarString(frame);
             weights << static_cast<double>(balanca.FPeso);

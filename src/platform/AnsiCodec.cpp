@@ -1,6 +1,6 @@
-#include "weighing/AnsiCodec.h"
+#include "platform/AnsiCodec.h"
 
-namespace korvo::weighing {
+namespace korvo {
 
 namespace {
 
@@ -40,4 +40,4 @@ QByteArray AnsiCodec::encode(const QString& text) {
     return bytes;
 }
 
-} // namespace korvo::weighing
+} // namespace korvo

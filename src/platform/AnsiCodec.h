@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QString>
 
-namespace korvo::weighing {
+namespace korvo {
 
-// The workstation's ANSI code page (Windows-1252), one byte per character: what serial devices
-// send and what the port settings file holds.
+// The workstation's ANSI code page (Windows-1252), one byte per character: serial and socket
+// text, print files, the port settings file, the input of the hexadecimal Unicode decoder.
 class AnsiCodec {
 public:
     static QString decode(const QByteArray& bytes);
@@ -14,4 +14,4 @@ public:
     static QByteArray encode(const QString& text);
 };
 
-} // namespace korvo::weighing
+} // namespace korvo
