@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev sqlite3 libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   cups cups-client cups-daemon socat
+  poppler-utils
 )
 
 missing=()

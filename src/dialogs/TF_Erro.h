@@ -1,19 +1,53 @@
 #pragma once
 
-#include <QObject>
+#include <QDialog>
 
 #include <exception>
 
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace korvo::db {
+class SqlStatement;
+}
+
 namespace korvo::dialogs {
 
-// The error dialog that shows every exception reaching the library's event handling.
-class TF_Erro : public QObject {
+// The error dialog and the application's exception handler: it shows an exception in the
+// plant's own words, taken from the database, and keeps the raw message for support. A failed
+// accounting posting opens the inconsistency report instead.
+class TF_Erro : public QDialog {
     Q_OBJECT
 public:
-    explicit TF_Erro(QObject* owner = nullptr);
+    explicit TF_Erro(QWidget* parent = nullptr);
 
-    // The application's exception handler: shows the exception to the operator.
-    void Translate(const std::exception& error);
+    QLabel* Image1 = nullptr;
+    QLabel* Image2 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Copiarinformaestcnicas1 = nullptr;
+    QAction* Fechar1 = nullptr;
+
+    // The raw message of the last exception shown.
+    QString sMensagemTecnica;
+
+    // The exception handler (install it with ApplicationExceptions::setHandler).
+    void Translate(QObject* Sender, const std::exception& E);
+
+public slots:
+    void SpeedButton1Click();
+    void Copiarinformaestcnicas1Click();
+
+private:
+    void createControls();
+    void ShowTranslated(const QString& message);
+    static QString TranslatedMessage(const QString& message);
+    static void ShowAccountingInconsistencies();
+    static void RunBlock(const db::SqlStatement& block);
 };
 
 } // namespace korvo::dialogs

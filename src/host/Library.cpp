@@ -1,5 +1,7 @@
 #include "host/Library.h"
 
+#include "dialogs/ApplicationExceptions.h"
+#include "dialogs/KorvoApplication.h"
 #include "dialogs/TF_Erro.h"
 #include "host/TDataModule_Library.h"
 #include "host/U_KORVO.h"
@@ -19,6 +21,8 @@ char* appArgv[] = {appName, nullptr};
 QApplication* ownApplication = nullptr;
 dialogs::TF_Erro* F_Erro = nullptr;
 
+// The library's own application object when the process has none; its event delivery hands
+// any exception escaping a handler to the application's exception handler.
 void createApplicationObject() {
     if (QCoreApplication::instance())
         return;
@@ -26,7 +30,26 @@ void createApplicationObject() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ownApplication = new QApplication(appArgc, appArgv);
+    ownApplication = new dialogs::KorvoApplication(appArgc, appArgv);
+}
+
+// Forms need a widget application; a host that runs without one gets its errors in the log.
+void createErrorDialog() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qCWarning(lcLibrary) << "The host's application object has no widgets: no error dialog";
+        return;
+    }
+    F_Erro = new dialogs::TF_Erro;
+}
+
+// Every exception that reaches the library's event handling is shown by the error dialog.
+void installExceptionHandler() {
+    if (!F_Erro)
+        return;
+    dialogs::ApplicationExceptions::setHandler(
+        [erro = F_Erro](QObject* sender, const std::exception& error) {
+            erro->Translate(sender, error);
+        });
 }
 } // namespace
 
@@ -34,7 +57,7 @@ QByteArray Library::lastError;
 
 void Library::load() {
     createApplicationObject();
-    F_Erro = new dialogs::TF_Erro(QCoreApplication::instance());
+    createErrorDialog();
     DataModule_Library = new TDataModule_Library(QCoreApplication::instance());
     // The short date format is the library's fixed "dd/mm/yyyy" (TextFormat), whatever the locale.
 }
@@ -44,6 +67,8 @@ void Library::dbSync(db::Connection* hostConnection) {
         throw db::DatabaseError(QStringLiteral("DBSync: no database connection given"));
     if (!DataModule_Library)
         throw db::DatabaseError(QStringLiteral("DBSync: the library is not loaded"));
+    // Qt creates window handles itself when a window is shown: nothing to create first.
+    installExceptionHandler();
     db::Database& database = DataModule_Library->Database1;
     database.closeDatasets();
     database.close();
@@ -61,6 +86,7 @@ void Library::dbSync(db::Connection* hostConnection) {
 }
 
 void Library::libExit() {
+    dialogs::ApplicationExceptions::clearHandler();
     dialogs::TF_Erro* erro = F_Erro;
     F_Erro = nullptr;
     delete erro;

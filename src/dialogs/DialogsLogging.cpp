@@ -1,0 +1,3 @@
+#include "dialogs/DialogsLogging.h"
+
+Q_LOGGING_CATEGORY(lcDialogs, "korvo.dialogs", QtInfoMsg)
