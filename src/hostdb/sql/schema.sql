@@ -230,6 +230,8 @@ CREATE TABLE korvo_pec.ordem_compra_gado (
     data_abate DATE,
     PRIMARY KEY (id_ordem_compra_gado)
 );
+-- The carcasses that entered an order are found through its slaughter day.
+CREATE INDEX korvo_pec.ix_ordem_compra_gado_abate ON korvo_pec.ordem_compra_gado (data_abate, codigo_empresa);
 
 CREATE TABLE korvo_pec.lote_abate (
     id_lote_abate NUMBER NOT NULL,

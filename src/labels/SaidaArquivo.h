@@ -1,0 +1,23 @@
+#pragma once
+
+#include "labels/SaidaTexto.h"
+
+#include <QFile>
+
+namespace korvo::labels {
+
+// A port written like a file: a device (a printer port, a serial line) or a file path.
+class SaidaArquivo : public SaidaTexto {
+public:
+    SaidaArquivo(const QString& caminho, Codificacao codificacao);
+
+    bool abrir() override;
+    bool escrever(const QString& texto) override;
+    bool fechar() override;
+
+private:
+    QFile arquivo_;
+    Codificacao codificacao_;
+};
+
+} // namespace korvo::labels

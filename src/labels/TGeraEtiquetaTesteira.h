@@ -1,0 +1,109 @@
+#pragma once
+
+#include "labels/ConclusaoEtiqueta.h"
+#include "labels/TEtiqueta.h"
+#include "labels/TFixCriticalSection.h"
+#include "platform/HeadlessNotifier.h"
+
+#include <QStringList>
+
+#include <chrono>
+
+namespace korvo::db {
+class Database;
+class Query;
+} // namespace korvo::db
+
+namespace korvo::labels {
+
+// Held by every label job that writes to a port, for the whole job: such jobs print strictly one
+// after the other in the process. Spooler jobs do not take it.
+extern TFixCriticalSection BloqueioImpressao;
+
+// One label job on a thread of its own: qtdEtiquetas labels, each with the primary layout and then
+// the secondary one, new box numbers from the second label on, every problem shown to the
+// operator by the job itself. The job frees itself when it ends; its creator keeps only the
+// completion handle.
+class TGeraEtiquetaTesteira {
+public:
+    // What the job receives besides the record.
+    struct Ambiente {
+        // Operator messages; a headless notifier (log lines) when none is given. The job calls it
+        // from its own thread and waits until the operator has closed the message; it must
+        // outlive the job.
+        OperatorNotifier* notificador = nullptr;
+        // Pause after each printed label, while the weighing confirmation shows.
+        std::chrono::milliseconds pausaConfirmacao{800};
+    };
+
+    // Copies the record and starts the job at once. Throws Error only when the job cannot be
+    // started; print problems are the job's own business. Wait for the job off the main thread:
+    // its messages and the caller's controls need the main thread.
+    static ConclusaoEtiqueta CriarEtq(const TEtiqueta& etq, bool etiquetaInterna,
+                                      const Ambiente& ambiente);
+    static ConclusaoEtiqueta CriarEtq(const TEtiqueta& etq, bool etiquetaInterna);
+
+    ~TGeraEtiquetaTesteira();
+    TGeraEtiquetaTesteira(const TGeraEtiquetaTesteira&) = delete;
+    TGeraEtiquetaTesteira& operator=(const TGeraEtiquetaTesteira&) = delete;
+
+protected:
+    void Execute();
+
+private:
+    TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etiquetaInterna, const Ambiente& ambiente);
+
+    void IniciarProcesso();
+    void ImprimirUmaEtiqueta(int numero);
+    QString GerarNumeroCaixa();
+    bool ImprimirEtiqueta(bool secundaria);
+    bool ImprimirNovoLayout(const db::Query& layout, double idLayout);
+    void MostrarMensagemSincronizada(const QString& texto, int tamanhoFonte, bool somErro);
+
+    // Fixed-column layouts.
+    bool ImprimirColunasFixas(const db::Query& layout, double idLayout);
+    bool ConstruirColunasFixas(const db::Query& layout, double idLayout, const QString& arquivo,
+                               bool& arquivoPronto);
+    QString ComandoDados(const db::Query& layout) const;
+    void VincularColunasFixas(db::Query& query, const QStringList& parametros) const;
+    QStringList ExpressoesCampos(double idLayout, const db::Query& dados);
+    void MostrarSemLinha(const QString& id, const QStringList& parametros);
+
+    // The caller's screen controls, each on the main thread.
+    void IniciarBarraStatus();
+    void IniciarBarraProgresso();
+    void AvancarBarraProgresso();
+    void MostrarEtiquetasImpressas();
+    void AtualizarConsultasTela();
+    void MostrarConfirmaPesagem();
+    void OcultarConfirmaPesagem();
+
+    bool EnviarArquivoPorta(const QString& arquivo, const QString& porta);
+    int EnviarArquivoSpool(const QString& arquivo, const QString& impressora);
+
+    db::Database& database() const;
+
+    bool validouEtq = false;
+    bool etiquetaImpressa = false;
+    bool Impressaodll = false;
+    QString mensagemSincronizada;
+    int tamanhoFonteMsg = 0;
+    bool disparaSomErro = false;
+    int quantidadeEtiquetasInternas = 0;
+
+protected:
+    TEtiqueta etiqueta;
+    QString dataBaseNameThread;
+    ConclusaoEtiqueta FprocessoTerminado;
+
+public:
+    TLoteAbate* loteAbate = nullptr;
+
+private:
+    HeadlessNotifier semTela_;
+    OperatorNotifier* notificador_;
+    std::chrono::milliseconds pausaConfirmacao_;
+    int progresso_ = 0;
+};
+
+} // namespace korvo::labels

@@ -1,0 +1,7 @@
+#include "production/EstacaoProducao.h"
+
+namespace korvo::production {
+
+EstacaoProducao::~EstacaoProducao() = default;
+
+} // namespace korvo::production

@@ -1,0 +1,3 @@
+#include "production/ProductionLog.h"
+
+Q_LOGGING_CATEGORY(lcProduction, "korvo.production", QtInfoMsg)

@@ -1,0 +1,173 @@
+#include "LabelsTestSupport.h"
+
+#include "host/TDataModule_Library.h"
+#include "hostdb/EmbeddedDatabase.h"
+#include "labels/ImpressoraCorrente.h"
+#include "platform/db/Query.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTcpSocket>
+
+#include <sqlite3.h>
+
+namespace korvo::labels::test {
+
+using host::DataModule_Library;
+using host::TDataModule_Library;
+using hostdb::EmbeddedDatabase;
+
+bool esperar(const std::function<bool()>& done, int limiteMs) {
+    QDeadlineTimer prazo(limiteMs);
+    while (!done()) {
+        if (prazo.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents();
+    }
+    return true;
+}
+
+bool esperarTrabalho(const ConclusaoEtiqueta& conclusao, int limiteMs) {
+    return esperar([&] { return conclusao.terminado(); }, limiteMs);
+}
+
+ImpressoraRede::ImpressoraRede() {
+    servidor_.listen(QHostAddress::LocalHost, 0);
+    connect(&servidor_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = servidor_.nextPendingConnection()) {
+            auto dados = std::make_shared<QByteArray>();
+            connect(socket, &QTcpSocket::readyRead, socket,
+                    [socket, dados] { dados->append(socket->readAll()); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket, dados] {
+                dados->append(socket->readAll());
+                recebidos_.append(*dados);
+                socket->deleteLater();
+            });
+        }
+    });
+}
+
+QString ImpressoraRede::endereco() const {
+    return QStringLiteral("tcp://127.0.0.1:") + QString::number(porta());
+}
+
+bool ImpressoraRede::aguardar(int conexoes, int limiteMs) {
+    return esperar([&] { return recebidos_.size() >= conexoes; }, limiteMs);
+}
+
+void LabelsFixture::SetUpTestSuite() {
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char nome[] = "test_labels";
+        static char* argv[] = {nome, nullptr};
+        new QGuiApplication(argc, argv); // lives for the whole run
+    }
+}
+
+void LabelsFixture::SetUp() {
+    ASSERT_TRUE(pasta.isValid());
+    tmpAnterior_ = qgetenv("TMPDIR");
+    qputenv("TMPDIR", pasta.path().toUtf8());
+    qputenv("ClientName", "DEMO");
+    const QString banco = pasta.filePath(QStringLiteral("demo.db"));
+    EmbeddedDatabase::createDemo(banco);
+    hostdb::SessionState session;
+    session.clock = [] { return kNow; };
+    connection =
+        std::make_unique<db::Connection>(std::make_unique<EmbeddedDatabase>(banco, session));
+    DataModule_Library = new TDataModule_Library;
+    DataModule_Library->Database1.attach(connection.get());
+    ImpressoraCorrente::selecionar(QString());
+    ImpressoraCorrente::definirArquivoSaida(QString());
+}
+
+void LabelsFixture::TearDown() {
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+    connection.reset();
+    if (tmpAnterior_.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpAnterior_);
+}
+
+void LabelsFixture::executar(const QString& sql) {
+    db::Query(*connection, sql).execSql();
+}
+
+int LabelsFixture::contar(const QString& sql) {
+    db::Query q(*connection, sql);
+    q.open();
+    return q.field(qsizetype{0}).asInteger();
+}
+
+QString LabelsFixture::texto(const QString& sql) {
+    db::Query q(*connection, sql);
+    q.open();
+    return q.field(qsizetype{0}).asString();
+}
+
+void LabelsFixture::contarUsoLayouts() {
+    auto& embutido = dynamic_cast<EmbeddedDatabase&>(connection->backend());
+    const char* sql = "CREATE TABLE uso_layout_teste (id REAL);"
+                      "CREATE TRIGGER conta_uso_layout AFTER UPDATE OF data_utilizacao ON "
+                      "korvo_ven__layout_exp BEGIN INSERT INTO uso_layout_teste VALUES "
+                      "(NEW.id_layout_exp); END;";
+    ASSERT_EQ(sqlite3_exec(embutido.handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+int LabelsFixture::usosLayout(double idLayout) {
+    auto& embutido = dynamic_cast<EmbeddedDatabase&>(connection->backend());
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(embutido.handle(), "SELECT COUNT(*) FROM uso_layout_teste WHERE id = ?", -1,
+                       &st, nullptr);
+    sqlite3_bind_double(st, 1, idLayout);
+    int total = -1;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        total = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return total;
+}
+
+void LabelsFixture::criarLayoutZpl(int id, const QString& sql, const QString& modelo) {
+    db::Query q(
+        *connection,
+        QStringLiteral(
+            "INSERT INTO korvo_ven.layout_exp (id_layout_exp, descricao, ativo, "
+            "novo_layout, sql, layout_etiqueta) VALUES (:id, 'Teste', 1, 1, :sql, :modelo)"));
+    q.setParam(QStringLiteral("id"), id);
+    q.setParam(QStringLiteral("sql"), sql);
+    q.setParam(QStringLiteral("modelo"), modelo);
+    q.execSql();
+}
+
+QByteArray LabelsFixture::lerArquivo(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void LabelsFixture::conferirGolden(const QString& nome, const QByteArray& obtido) {
+    const QString arquivo = QStringLiteral(KORVO_LABELS_GOLDEN "/") + nome;
+    if (qEnvironmentVariableIntValue("KORVO_UPDATE_GOLDEN") == 1) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(obtido);
+    }
+    EXPECT_EQ(obtido, lerArquivo(arquivo)) << "golden file " << nome.toStdString();
+}
+
+} // namespace korvo::labels::test
+
+// Under the leak checker: fontconfig keeps its font cache for the life of the process, which the
+// printer object's text drawing loads.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "labels/ConclusaoEtiqueta.h"
+#include "platform/db/Connection.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korvo::labels::test {
+
+constexpr double kNow = 46371.5; // 15/12/2026 12:00
+
+// Spins the main thread's events until done() or the limit (a guard against hanging, not a
+// timing check).
+bool esperar(const std::function<bool()>& done, int limiteMs = 30000);
+// A label job seen through to its end while the main thread keeps serving its events.
+bool esperarTrabalho(const ConclusaoEtiqueta& conclusao, int limiteMs = 30000);
+
+// A raw network printer on 127.0.0.1: records the bytes of every connection it received.
+class ImpressoraRede : public QObject {
+    Q_OBJECT
+public:
+    ImpressoraRede();
+    quint16 porta() const { return servidor_.serverPort(); }
+    QString endereco() const;
+    // Connections already closed by the sender, in arrival order.
+    QList<QByteArray> recebidos() const { return recebidos_; }
+    bool aguardar(int conexoes, int limiteMs = 30000);
+    void limpar() { recebidos_.clear(); }
+
+private:
+    QTcpServer servidor_;
+    QList<QByteArray> recebidos_;
+};
+
+// A demo plant database behind the data module, the workstation "DEMO", a private temporary
+// folder and the application object the printer object needs.
+class LabelsFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    void executar(const QString& sql);
+    int contar(const QString& sql);
+    QString texto(const QString& sql);
+    // Counts the layout usage dates recorded from now on.
+    void contarUsoLayouts();
+    int usosLayout(double idLayout);
+    // A new-format layout with its 203 dpi template only.
+    void criarLayoutZpl(int id, const QString& sql, const QString& modelo);
+    QString caminho(const QString& nome) const { return pasta.filePath(nome); }
+    static QByteArray lerArquivo(const QString& caminho);
+    // Compares what left the system with a golden file; KORVO_UPDATE_GOLDEN=1 writes it anew.
+    static void conferirGolden(const QString& nome, const QByteArray& obtido);
+
+    QTemporaryDir pasta;
+    std::unique_ptr<db::Connection> connection;
+
+private:
+    QByteArray tmpAnterior_;
+};
+
+} // namespace korvo::labels::test
