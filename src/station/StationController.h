@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/OperatorNotifier.h"
+#include "platform/db/Query.h"
+#include "production/EstacaoProducao.h"
+#include "station/Mailbox.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+
+namespace korvo::station {
+
+// The station window without its widgets: the line list and its parameters, the production
+// date and workstation, the start button's state, the progress text, the day's records, the
+// monitor log and the mailbox the equipment handlers fill. The window shows it; the headless
+// station drives it directly. Lives on the main thread.
+class StationController : public QObject, public production::EstacaoProducao {
+    Q_OBJECT
+public:
+    enum class Estado { Aguardando, Executando, Parado };
+
+    StationController(db::Database& database, OperatorNotifier& notifier,
+                      QObject* parent = nullptr);
+    ~StationController() override;
+
+    // The window's show: queries in order, server date, workstation, parameters, progress text.
+    void FormShow();
+
+    // The caption by the first line's supplier.
+    QString caption() const;
+
+    // Line list (Q_Empresa) and the chosen line.
+    const db::Query& Q_Empresa() const override { return qEmpresa_; }
+    int lineCount() const { return static_cast<int>(qEmpresa_.recordCount()); }
+    // Chooses a line by its id (0: "TODAS"); false when the list has no such line.
+    bool selecionarLinha(double idLinhaProducao);
+    double linhaSelecionada() const;
+    bool todasLinhas() const;
+
+    // Production date (day number) and workstation name; 0 / empty when not set.
+    double dataProducao() const { return dataProducao_; }
+    void setDataProducao(double dia);
+    const QString& edtestacao() const { return estacao_; }
+    void setEstacao(const QString& nome);
+
+    // Whether the start/stop button may be pressed (a workstation, a line and a date).
+    bool inicioHabilitado() const { return inicioHabilitado_; }
+    bool executando() const { return estado_ == Estado::Executando; }
+    Estado estado() const { return estado_; }
+
+    const QString& edtprogresso() const { return progresso_; }
+    void setProgresso(const QString& texto);
+
+    // The day's records of the chosen line (0: all lines), newest first.
+    void btnatualizarClick();
+    const db::Query& MainTable() const { return mainTable_; }
+
+    // Monitor log: lines "dd/mm/yyyy hh:mm:ss:zzz: text" while monitoring is on; from any
+    // thread, appended on the main thread in the order given.
+    void setMonitorar(bool on);
+    bool monitorar() const { return monitorar_; }
+    void Monitoragem(const QString& texto) override;
+    const QStringList& monitorLog() const { return log_; }
+
+    Mailbox& mailbox() { return mailbox_; }
+    OperatorNotifier& notifier() { return notifier_; }
+    db::Database& database() { return database_; }
+
+    db::Query& Q_Parametros() override { return qParametros_; }
+    const db::Query& Q_Processo() const override { return qProcesso_; }
+    const db::Query& Q_ParametrosProducao() const override { return qParametrosProducao_; }
+    QString nomeEstacao() const override { return estacao_; }
+    int codigoSIF() const override { return codigoSIF_; }
+    void setCodigoSIF(int sif) override { codigoSIF_ = sif; }
+    void LimparRetornosSerial() override;
+    const db::Query& Q_ValidaTodasLinhasAplipack() const { return qTodasAplipack_; }
+    const db::Query& Q_ValidaTodasLinhasTorfresma() const { return qTodasTorfresma_; }
+
+    static constexpr int codControleConexao = 10;
+
+signals:
+    void progressoAlterado(const QString& texto);
+    void estadoAlterado();
+    void registrosAtualizados();
+    void linhaMonitorada(const QString& linha);
+
+private:
+    void AtualizarBotaoInicio();
+    void Q_EmpresaAfterScroll();
+    void abrirParametros();
+    void appendMonitorLine(const QString& linha);
+
+    db::Database& database_;
+    OperatorNotifier& notifier_;
+    Mailbox mailbox_;
+    db::Query qEmpresa_;
+    db::Query qTodasAplipack_;
+    db::Query qTodasTorfresma_;
+    db::Query qParametros_;
+    db::Query qParametrosProducao_;
+    db::Query qProcesso_;
+    db::Query mainTable_;
+    double dataProducao_ = 0;
+    QString estacao_;
+    QString progresso_;
+    bool inicioHabilitado_ = false;
+    Estado estado_ = Estado::Aguardando;
+    std::atomic<bool> monitorar_{false};
+    std::atomic<int> codigoSIF_{0};
+    QStringList log_;
+};
+
+} // namespace korvo::station

@@ -1,0 +1,121 @@
+#include "station/StationStatements.h"
+
+namespace korvo::station {
+
+using db::SqlStatement;
+
+// clang-format off
+// The lines this user may run: active, automated, of a permitted company and assigned to him;
+// the constant first row stands for every line.
+#define KORVO_LINHAS_DO_USUARIO                                                                    \
+    "  FROM korvo_pcp.linha_producao l\n"                                                         \
+    " WHERE l.ativa = 1\n"                                                                         \
+    "   AND l.utiliza_esteira_automatizada = 1\n"                                                 \
+    "   AND l.codigo_empresa IN (SELECT ep.codigo_empresa FROM korvo.empresas_permitidas ep\n"   \
+    "                             WHERE ep.usuario = TRIM(USER))\n"                                \
+    "   AND EXISTS (SELECT 1 FROM korvo_pcp.usuario_linha_producao u\n"                           \
+    "                WHERE u.id_linha_producao = l.id_linha_producao AND u.usuario = TRIM(USER))"
+
+const SqlStatement StationStatements::Empresa{
+    "Empresa", "TF_ProducaoAutomatizada.Q_Empresa",
+    "SELECT 0 id_linha_producao, 1 codigo_empresa, 'TODAS' descricao,\n"
+    "       NULL codigo_almoxarifado_producao, NULL FORNECEDOR_ESTEIRA_AUTOMAT,\n"
+    "       1 UTILIZA_ESTEIRA_AUTOMATIZADA, NULL ID_LAYOUT_PRE_ETQ_PRODUTO,\n"
+    "       NULL LAYOUT_PRE_ETQ_QUANTIDADE, NULL TIPO_PROCESSO, NULL CODIGO_FABRICA,\n"
+    "       NULL DESATIVAR_CONTROLE_PC_PRODUZ, NULL PERMITE_SELECIONAR_OP,\n"
+    "       NULL LOTE_ABATE_ETIQUETA_OP_DESTINO, NULL INFORMAR_QTDE_PECAS,\n"
+    "       NULL POSSUI_ETAPAS_PRODUCAO, NULL LOCALIZA_OP_SAID_PROD_CODBARRA,\n"
+    "       NULL IDENTIFICA_PRODUTO_PRODUZIR, NULL PERMITE_ALT_DT_IMPRES_SD_PRD,\n"
+    "       NULL ID_LAYOUT_ETQ_ENTRADA_DESOSSA, NULL ID_LAYOUT_PRE_ETQ_ERRO,\n"
+    "       1 IMPRIME_ETIQUETA_ERRO, 7000 timeout_pesagem, NULL host_automatizacao,\n"
+    "       NULL port_automatizacao\n"
+    "  FROM DUAL\n"
+    "UNION\n"
+    "SELECT l.id_linha_producao, l.codigo_empresa, l.descricao, l.codigo_almoxarifado_producao,\n"
+    "       l.FORNECEDOR_ESTEIRA_AUTOMAT, l.UTILIZA_ESTEIRA_AUTOMATIZADA,\n"
+    "       l.ID_LAYOUT_PRE_ETQ_PRODUTO, l.LAYOUT_PRE_ETQ_QUANTIDADE, l.TIPO_PROCESSO,\n"
+    "       l.CODIGO_FABRICA, l.DESATIVAR_CONTROLE_PC_PRODUZ, l.PERMITE_SELECIONAR_OP,\n"
+    "       l.LOTE_ABATE_ETIQUETA_OP_DESTINO, l.INFORMAR_QTDE_PECAS, l.POSSUI_ETAPAS_PRODUCAO,\n"
+    "       l.LOCALIZA_OP_SAID_PROD_CODBARRA, l.IDENTIFICA_PRODUTO_PRODUZIR,\n"
+    "       l.PERMITE_ALT_DT_IMPRES_SD_PRD, l.ID_LAYOUT_ETQ_ENTRADA_DESOSSA,\n"
+    "       l.ID_LAYOUT_PRE_ETQ_ERRO, l.IMPRIME_ETIQUETA_ERRO, l.timeout_pesagem,\n"
+    "       l.host_automatizacao, l.port_automatizacao\n"
+    KORVO_LINHAS_DO_USUARIO "\n"
+    " ORDER BY 3"};
+
+const SqlStatement StationStatements::ValidaTodasLinhasAplipack{
+    "ValidaTodasLinhasAplipack", "TF_ProducaoAutomatizada.Q_ValidaTodasLinhasAplipack",
+    "SELECT l.id_linha_producao, l.timeout_pesagem, l.host_automatizacao, l.port_automatizacao\n"
+    KORVO_LINHAS_DO_USUARIO "\n"
+    "   AND l.fornecedor_esteira_automat = 'Aplipack'\n"
+    " ORDER BY l.descricao"};
+
+const SqlStatement StationStatements::ValidaTodasLinhasTorfresma{
+    "ValidaTodasLinhasTorfresma", "TF_ProducaoAutomatizada.Q_ValidaTodasLinhasTorfresma",
+    "SELECT l.id_linha_producao, l.timeout_pesagem, l.host_automatizacao, l.port_automatizacao\n"
+    KORVO_LINHAS_DO_USUARIO "\n"
+    "   AND l.fornecedor_esteira_automat = 'Torfresma'\n"
+    " ORDER BY l.descricao"};
+
+#undef KORVO_LINHAS_DO_USUARIO
+
+const SqlStatement StationStatements::ParametrosProducao{
+    "ParametrosProducao", "TF_ProducaoAutomatizada.Q_ParametrosProducao",
+    "SELECT pb.*\n"
+    "  FROM korvo_pcp.parametro_balanca pb\n"
+    " WHERE pb.codigo_empresa = :CODIGO_EMPRESA\n"
+    "   AND UPPER(pb.estacao) = UPPER(:NOME_ESTACAO)"};
+
+const SqlStatement StationStatements::Processo{
+    "Processo", "TF_ProducaoAutomatizada.Q_Processo",
+    "SELECT p.ID_PROCESSO, p.descricao, lp.CODIGO_ALMOXARIFADO, lp.AGRUPAR, lp.IMPRIMIR_ETIQUETA,\n"
+    "       DECODE(p.pesagem_entrada, 'A', 'Automática', 'Manual') pesagem_entrada,\n"
+    "       DECODE(p.pesagem_saida, 'A', 'Automática', 'Manual') pesagem_saida,\n"
+    "       (SELECT COUNT(*) FROM korvo_pcp.linha_producao_processo x\n"
+    "         WHERE x.id_linha_producao = lp.id_linha_producao\n"
+    "           AND x.agrupar = lp.agrupar) POSSUI_PROCESSO_IRMAO\n"
+    "  FROM korvo_pcp.processo p, korvo_pcp.linha_producao_processo lp\n"
+    " WHERE lp.id_processo = p.id_processo\n"
+    "   AND lp.id_linha_producao = :ID_LINHA_PRODUCAO\n"
+    "   AND p.pesagem_saida = 'M'\n"
+    " ORDER BY lp.SEQUENCIA"};
+
+const SqlStatement StationStatements::ParametrosPLC{
+    "ParametrosPLC", "TF_ProducaoAutomatizada.Q_ParametrosPLC",
+    "SELECT pb.plc_comunicacao, pb.plc_tag_server, pb.plc_tag_identificador,\n"
+    "       pb.plc_tag_read_item1, pb.plc_tag_write_item1\n"
+    "  FROM korvo_pcp.parametro_balanca pb\n"
+    " WHERE pb.codigo_empresa = :codigo_empresa\n"
+    "   AND UPPER(pb.estacao) = UPPER(:estacao)"};
+
+// The day's records of the line (0: every line): boxes with their pre-label, entry and
+// product, then records without a pre-label. The day is a range so that the index serves it.
+const SqlStatement StationStatements::MainTable{
+    "MainTable", "TF_ProducaoAutomatizada.MainTable",
+    "SELECT pa.id_producao_automatica, TO_CHAR(pa.id_pre_etiqueta) id_pre_etiqueta,\n"
+    "       pa.id_linha_producao, pa.data_criacao, pa.mensagem_erro mensagem, le.data_etiqueta,\n"
+    "       NVL(le.id_tabela_pcp, pa.id_tabela_pcp) op, le.numero_caixa,\n"
+    "       le.peso + DECODE(NVL(p.tara_producao, 0), 0, le.tara_total, p.tara_producao) peso,\n"
+    "       DECODE(NVL(p.tara_producao, 0), 0, le.tara_total, p.tara_producao) tara,\n"
+    "       NVL(le.peso, pe.peso_liquido) peso_liquido, p.codigo_produto,\n"
+    "       p.descricao descproduto, NVL(le.quantidade, pe.pecas) qtd_pecas\n"
+    "  FROM korvo_pcp.producao_automatica pa\n"
+    "  JOIN korvo_pcp.pre_etiqueta pe ON pe.id_pre_etiqueta = pa.id_pre_etiqueta\n"
+    "  LEFT JOIN korvo_pcp.lote_entrada le ON le.id_lote_entrada = pa.id_lote_entrada\n"
+    "  LEFT JOIN korvo_ven.produto p\n"
+    "    ON p.sequencial_produto = NVL(le.sequencial_produto, pe.sequencial_produto)\n"
+    " WHERE pa.origem_automatica = 1\n"
+    "   AND pa.data_criacao >= :data_criacao AND pa.data_criacao < :data_criacao + 1\n"
+    "   AND (:id_linha_producao = 0 OR pa.id_linha_producao = :id_linha_producao)\n"
+    "UNION ALL\n"
+    "SELECT pa.id_producao_automatica, NULL, pa.id_linha_producao, pa.data_criacao,\n"
+    "       pa.mensagem_erro, NULL, pa.id_tabela_pcp, NULL, NULL, NULL, NULL, NULL, NULL, NULL\n"
+    "  FROM korvo_pcp.producao_automatica pa\n"
+    " WHERE pa.origem_automatica = 1\n"
+    "   AND pa.id_pre_etiqueta IS NULL\n"
+    "   AND pa.data_criacao >= :data_criacao AND pa.data_criacao < :data_criacao + 1\n"
+    "   AND (:id_linha_producao = 0 OR pa.id_linha_producao = :id_linha_producao)\n"
+    " ORDER BY 1 DESC"};
+// clang-format on
+
+} // namespace korvo::station
