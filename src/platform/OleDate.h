@@ -13,7 +13,7 @@ public:
     static double fromDateTime(const QDateTime& value);
     static double fromDate(QDate value);
     // Rounded to the millisecond, so that a value written and read back compares equal. The
-    // result carries no time zone (UTC spec); read its date() and time().
+    // result carries no time zone (Qt::UTC); read its date() and time().
     static QDateTime toDateTime(double days);
     static QDate toDate(double days);
     static double now();
