@@ -246,18 +246,15 @@ std::int32_t ValueConversion::toWt(const Variant& v, WTVariant* out) {
     case Variant::String:
     case Variant::LocalizedText:
     case Variant::XmlElement:
+    case Variant::Guid:
+    case Variant::NodeIdType:
+    case Variant::ExpandedNodeIdType:
         out->type = WT_VT_TEXT;
         setText(out, Cp1252::fromUtf8(v.textValue()));
         return WT_OK;
     case Variant::ByteString:
         out->type = WT_VT_TEXT;
         setText(out, hexText(v.textValue()));
-        return WT_OK;
-    case Variant::Guid:
-    case Variant::NodeIdType:
-    case Variant::ExpandedNodeIdType:
-        out->type = WT_VT_TEXT;
-        setText(out, Cp1252::fromUtf8(v.textValue()));
         return WT_OK;
     case Variant::QualifiedName:
         out->type = WT_VT_TEXT;
