@@ -78,6 +78,20 @@ void HostSession::start() {
         throw korvo::Error(QStringLiteral("DBSync failed: ") + QString::fromUtf8(lastError()));
 }
 
+int HostSession::runHeadless(double idLinhaProducao, int stopAfter, bool restart) {
+    auto headless =
+        reinterpret_cast<ExProducaoHeadlessFunction>(library_.resolve("Ex_ProducaoHeadless"));
+    auto lastError = reinterpret_cast<LibLastErrorFunction>(library_.resolve("LibLastError"));
+    if (!headless || !lastError)
+        throw korvo::Error(
+            QStringLiteral("%1 does not export Ex_ProducaoHeadless").arg(library_.fileName()));
+    const int result = headless(idLinhaProducao, stopAfter, restart ? 1 : 0);
+    if (result == kHeadlessFailure)
+        throw korvo::Error(QStringLiteral("Headless station failed: ") +
+                           QString::fromUtf8(lastError()));
+    return result;
+}
+
 void HostSession::finish() {
     if (!library_.isLoaded())
         return;

@@ -26,12 +26,15 @@ public:
     void start();
     // The library's statement listing (loads the library when needed).
     QString statementCatalog();
+    // Runs the station of a line without a window (after start); returns its exit code.
+    int runHeadless(double idLinhaProducao, int stopAfter, bool restart);
     // Calls LibExit and unloads the library.
     void finish();
 
     static QString libraryPath();
 
 private:
+    static constexpr int kHeadlessFailure = 5;
     void load();
 
     korvo::db::Connection& connection_;

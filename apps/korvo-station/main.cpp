@@ -84,6 +84,20 @@ int runStation(korvo::db::Connection& connection, const QCommandLineParser& args
     options.language = args.value(QStringLiteral("language")).toInt();
     host.writeSessionParameters(options);
     host.start();
+    if (args.isSet(QStringLiteral("headless"))) {
+        bool ok = false;
+        const double line = args.value(QStringLiteral("line")).toDouble(&ok);
+        const int stopAfter = args.value(QStringLiteral("stop-after")).toInt();
+        if (!ok) {
+            host.finish();
+            err() << "korvo-station: --headless needs --line <id>\n";
+            return kExitUsage;
+        }
+        out().flush();
+        const int result = host.runHeadless(line, stopAfter, args.isSet(QStringLiteral("restart")));
+        host.finish();
+        return result;
+    }
     DemoSummary::print(out(), connection);
     host.finish();
     return 0;
@@ -114,6 +128,17 @@ int main(int argc, char** argv) {
     args.addOption({QStringLiteral("language"),
                     QStringLiteral("Screen language: 1 Portuguese, 2 Spanish, 3 English."),
                     QStringLiteral("n"), QStringLiteral("1")});
+    args.addOption(
+        {QStringLiteral("headless"),
+         QStringLiteral("Run the station of --line without a window; Ctrl+C stops it.")});
+    args.addOption({QStringLiteral("line"),
+                    QStringLiteral("Production line the headless station runs."),
+                    QStringLiteral("id")});
+    args.addOption({QStringLiteral("stop-after"),
+                    QStringLiteral("Stop the headless station after <n> boxes."),
+                    QStringLiteral("n"), QStringLiteral("0")});
+    args.addOption({QStringLiteral("restart"),
+                    QStringLiteral("Start a new cycle when one ends by an error.")});
     if (!args.parse(arguments)) {
         err() << "korvo-station: " << args.errorText() << "\n";
         return kExitUsage;

@@ -6,6 +6,7 @@
 #include "host/TDataModule_Library.h"
 #include "host/U_KORVO.h"
 #include "platform/db/DatabaseError.h"
+#include "station/HeadlessStation.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -83,6 +84,31 @@ void Library::dbSync(db::Connection* hostConnection) {
         language = LanguageDispatcher::Portuguese;
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
     qCInfo(lcLibrary) << "Bound to the host's connection; language" << language;
+}
+
+int Library::headless(double idLinhaProducao, int stopAfter, bool restart) {
+    if (!DataModule_Library || !DataModule_Library->Database1.connected())
+        throw db::DatabaseError(QStringLiteral("The station needs DBSync first"));
+    station::HeadlessStation::Options options;
+    options.idLinhaProducao = idLinhaProducao;
+    options.pararApos = stopAfter;
+    options.reiniciar = restart;
+    station::HeadlessStation headless(DataModule_Library->Database1, options);
+    // Without a window an error escaping an event handler is written out, not shown.
+    dialogs::ApplicationExceptions::setHandler([&headless](QObject*, const std::exception& error) {
+        headless.escrever(QStringLiteral("ERRO: ") + QString::fromUtf8(error.what()));
+    });
+    int result = 0;
+    try {
+        result = headless.run();
+    } catch (...) {
+        dialogs::ApplicationExceptions::clearHandler();
+        installExceptionHandler();
+        throw;
+    }
+    dialogs::ApplicationExceptions::clearHandler();
+    installExceptionHandler();
+    return result;
 }
 
 void Library::libExit() {

@@ -17,6 +17,8 @@ public:
     static void unload();
     static void dbSync(db::Connection* hostConnection);
     static void libExit();
+    // Runs the headless station; returns its exit code.
+    static int headless(double idLinhaProducao, int stopAfter, bool restart);
 
     static QByteArray lastError;
 };

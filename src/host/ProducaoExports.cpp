@@ -37,6 +37,13 @@ int DBSync(intptr_t, intptr_t connection, intptr_t) {
     return guarded([&] { Library::dbSync(reinterpret_cast<korvo::db::Connection*>(connection)); });
 }
 
+int Ex_ProducaoHeadless(double idLinhaProducao, int stopAfter, int restart) {
+    int result = 0;
+    if (guarded([&] { result = Library::headless(idLinhaProducao, stopAfter, restart != 0); }) != 0)
+        return 5;
+    return result;
+}
+
 void LibExit(void) {
     guarded([] { Library::libExit(); });
 }

@@ -6,6 +6,7 @@ void Mailbox::set(Field field, const QString& text) {
     {
         std::lock_guard lock(mutex_);
         fields_[field] = text;
+        writtenAt_[field] = Clock::now();
         ++version_;
     }
     condition_.notify_all();
@@ -15,6 +16,7 @@ void Mailbox::append(Field field, const QString& text) {
     {
         std::lock_guard lock(mutex_);
         fields_[field] += text;
+        writtenAt_[field] = Clock::now();
         ++version_;
     }
     condition_.notify_all();
@@ -30,6 +32,11 @@ QString Mailbox::take(Field field) {
     QString text;
     text.swap(fields_[field]);
     return text;
+}
+
+Mailbox::Clock::time_point Mailbox::writtenAt(Field field) const {
+    std::lock_guard lock(mutex_);
+    return writtenAt_[field];
 }
 
 std::uint64_t Mailbox::version() const {

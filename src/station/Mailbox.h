@@ -33,6 +33,8 @@ public:
     void append(Field field, const QString& text);
     // Reads and empties a field in one step.
     QString take(Field field);
+    // When the field was last written (the arrival of the text it holds).
+    Clock::time_point writtenAt(Field field) const;
 
     // A number that changes with every write and every wake().
     std::uint64_t version() const;
@@ -50,6 +52,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable condition_;
     std::array<QString, FieldCount> fields_;
+    std::array<Clock::time_point, FieldCount> writtenAt_{};
     std::uint64_t version_ = 0;
 };
 

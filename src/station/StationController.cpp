@@ -1,10 +1,17 @@
 #include "station/StationController.h"
 
 #include "host/U_KORVO.h"
+#include "labels/TEtiqueta.h"
+#include "labels/TGeraEtiquetaTesteira.h"
+#include "platform/AnsiCodec.h"
 #include "platform/OleDate.h"
+#include "platform/TextFormat.h"
 #include "production/ProductionStatements.h"
+#include "station/StationLog.h"
 #include "station/StationStatements.h"
+#include "station/TThreadLeitura.h"
 
+#include <QAbstractSocket>
 #include <QDateTime>
 #include <QMetaObject>
 #include <QThread>
@@ -24,7 +31,11 @@ StationController::StationController(db::Database& database, OperatorNotifier& n
       qProcesso_(database, StationStatements::Processo),
       mainTable_(database, StationStatements::MainTable) {}
 
-StationController::~StationController() = default;
+StationController::~StationController() {
+    // Only an idle controller is released (see FormClose); a cycle never outlives it.
+    if (ciclosAtivos_ > 0)
+        qCCritical(lcStation) << "station released while" << ciclosAtivos_ << "cycle(s) run";
+}
 
 void StationController::FormShow() {
     qEmpresa_.open();
@@ -99,6 +110,180 @@ void StationController::setProgresso(const QString& texto) {
     progresso_ = texto;
     emit progressoAlterado(texto);
 }
+
+// ---- start and stop -------------------------------------------------------------------------
+
+void StationController::btnInicioClick() {
+    if (!executando()) {
+        iniciarCiclo();
+        return;
+    }
+    vReiniciaThread = false;
+    ControlarProcesso(false);
+}
+
+TThreadLeitura* StationController::cicloAtual() const {
+    return ciclo_;
+}
+
+// Creates a cycle for the chosen line and starts it; false when its creation was given up.
+bool StationController::iniciarCiclo() {
+    TThreadLeitura* ciclo = TThreadLeitura::Create(*this);
+    if (!ciclo)
+        return false;
+    ciclo_ = ciclo;
+    ++ciclosAtivos_;
+    connect(
+        ciclo, &QThread::finished, this, [this, ciclo] { ExecutarDepoisThread(ciclo); },
+        Qt::QueuedConnection);
+    connect(ciclo, &TThreadLeitura::caixaRegistrada, this, [this](double ms) {
+        ++caixasRegistradas_;
+        emit caixaRegistrada(ms);
+    });
+    ControlarProcesso(true);
+    return true;
+}
+
+void StationController::ControlarProcesso(bool start) {
+    if (start) {
+        vErroThread = false;
+        vReiniciaThread = cbReiniciaThread_.load();
+        estado_ = Estado::Executando;
+        setProgresso(QStringLiteral("Aguardando a pesagem..."));
+        if (ciclo_) {
+            ciclo_->LimparLeitura();
+            const Variant rendimento =
+                host::U_KORVO::BuscaConfiguracao(QStringLiteral("utiliza_rendimento"));
+            ciclo_->utiliza_rendimento = rendimento.isNullOrUnassigned() ? Variant(0) : rendimento;
+            ciclo_->idioma_padrao = 0;
+            if (!ciclo_->isRunning() && !ciclo_->isFinished())
+                ciclo_->start();
+        }
+    } else {
+        estado_ = Estado::Parado;
+        setProgresso(QStringLiteral("Parado"));
+        if (ciclo_ && !ciclo_->Terminated()) {
+            ciclo_->DesconectarThread();
+            ciclo_->Terminate();
+        }
+        Monitoragem(QStringLiteral("Finalizando Processo"));
+    }
+    AtualizarBotaoInicio();
+}
+
+void StationController::ExecutarDepoisThread(TThreadLeitura* ciclo) {
+    --ciclosAtivos_;
+    if (ciclo == ciclo_) {
+        setProgresso(QStringLiteral("Parado"));
+        if (vErroThread)
+            ControlarProcesso(false);
+        ciclo_ = nullptr;
+        if (vReiniciaThread && ciclo->isFinished() && !fechando_)
+            iniciarCiclo();
+        if (!ciclo_ && estado_ == Estado::Executando) {
+            // The cycle ended on its own without an error handler stopping the window.
+            estado_ = Estado::Parado;
+            AtualizarBotaoInicio();
+        }
+    }
+    // An older cycle (the 25-minute rebuild) only releases itself.
+    ciclo->deleteLater();
+    emit cicloEncerrado();
+    liberarSeFechando();
+}
+
+void StationController::FormClose() {
+    fechando_ = true;
+    if (ciclo_ && !ciclo_->Terminated())
+        ciclo_->Terminate();
+    liberarSeFechando();
+}
+
+void StationController::liberarSeFechando() {
+    if (fechando_ && ciclosAtivos_ == 0)
+        emit released();
+}
+
+// ---- the error label ------------------------------------------------------------------------
+
+bool StationController::ImpressaoErro(int qtd, const QString& NumeroCaixa, double idioma) {
+    try {
+        labels::TEtiqueta etq;
+        etq.imprimeTesteira = true;
+        etq.usaSpoolImpressora = true;
+        etq.geraLoteEntrada = false;
+        etq.validaTesteira = false;
+        etq.atualizaPrateleira = false;
+        etq.validaPeso = false;
+        etq.validaPcPrdRastreabilidade = false;
+        etq.atualizaLoteAbate = 0;
+        etq.portaImpressora = TextFormat::trim(
+            qParametrosProducao_.field(QStringLiteral("PORTA_IMPRESSORA_1")).asString());
+        etq.idLayoutImpressao = layoutErroDoCiclo();
+        etq.idLayoutImpressaoSecundaria = 0;
+        etq.codigoEmpresa = host::U_KORVO::RetornaEmpresa();
+        etq.idIdioma = idioma != 0 ? idioma : 14;
+        etq.qtdEtiquetas = qtd;
+        etq.numeroCaixa = NumeroCaixa;
+        etq.dataBaseName = QStringLiteral("data_base");
+        etq.nomeTerminal = estacao_;
+        labels::TGeraEtiquetaTesteira::Ambiente ambiente;
+        ambiente.notificador = &notifier_;
+        ambiente.pausaConfirmacao = pausaConfirmacao_;
+        const labels::ConclusaoEtiqueta conclusao =
+            labels::TGeraEtiquetaTesteira::CriarEtq(etq, false, ambiente);
+        return conclusao.aguardar();
+    } catch (const std::exception& e) {
+        qCWarning(lcStation) << "error label not printed:" << e.what();
+        return false;
+    }
+}
+
+// The error layout of the running cycle's line (the box's line), else of the chosen line.
+double StationController::layoutErroDoCiclo() const {
+    const QString coluna = QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO");
+    TThreadLeitura* ciclo = ciclo_;
+    if (ciclo && ciclo->Q_LinhaProducao && ciclo->Q_LinhaProducao->isOpen() &&
+        !ciclo->Q_LinhaProducao->isEmpty() && !ciclo->Q_LinhaProducao->field(coluna).isNull())
+        return ciclo->Q_LinhaProducao->field(coluna).asFloat();
+    return qEmpresa_.field(coluna).asFloat();
+}
+
+// ---- equipment handlers ---------------------------------------------------------------------
+
+void StationController::DataPacketLeitorPacket(const QString& str) {
+    mailbox_.set(Mailbox::RetornoComPortLeitor, TextFormat::trim(str));
+}
+
+void StationController::DataPacketBalancaPacket(const QString& str) {
+    mailbox_.set(Mailbox::RetornoComPortBalanca, TextFormat::trim(str));
+}
+
+void StationController::ssClientBalancaRead(QAbstractSocket& socket) {
+    // The scale's stream is kept whole until the cycle takes it, so no chunk is lost or read
+    // twice.
+    mailbox_.append(Mailbox::RetornossClientBalanca, AnsiCodec::decode(socket.readAll()));
+}
+
+void StationController::ssClientAutomatizacaoRead(QAbstractSocket& socket) {
+    mailbox_.set(Mailbox::RetornossClientAutomatizacao,
+                 TextFormat::trim(AnsiCodec::decode(socket.readAll())));
+}
+
+void StationController::ssServerAutomatizacaoClientRead(const QString& texto) {
+    mailbox_.set(Mailbox::RetornossServerAutomatizacao, texto);
+}
+
+void StationController::setProgressoDoCiclo(const QString& texto) {
+    QMetaObject::invokeMethod(
+        this, [this, texto] { setProgresso(texto); }, Qt::QueuedConnection);
+}
+
+void StationController::limparMonitor() {
+    log_.clear();
+}
+
+// ---- records ----------------------------------------------------------------------------------
 
 void StationController::btnatualizarClick() {
     mainTable_.close();

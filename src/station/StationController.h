@@ -6,11 +6,17 @@
 #include "station/Mailbox.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
+
+class QAbstractSocket;
 
 namespace korvo::station {
+
+class TThreadLeitura;
 
 // The station window without its widgets: the line list and its parameters, the production
 // date and workstation, the start button's state, the progress text, the day's records, the
@@ -53,6 +59,49 @@ public:
     const QString& edtprogresso() const { return progresso_; }
     void setProgresso(const QString& texto);
 
+    // Starts a cycle on the chosen line, or stops the running one (the start/stop button).
+    void btnInicioClick();
+    void ControlarProcesso(bool start);
+    // The cycle's termination handler (main thread): leaves a newer cycle alone.
+    void ExecutarDepoisThread(TThreadLeitura* ciclo);
+    // The running cycle, if any.
+    TThreadLeitura* cicloAtual() const;
+    // Cycles created and not yet through their termination handler.
+    int ciclosAtivos() const { return ciclosAtivos_; }
+
+    // Restart the cycle automatically after an error (the hidden check box).
+    bool cbReiniciaThread() const { return cbReiniciaThread_; }
+    void setReiniciaThread(bool on) { cbReiniciaThread_ = on; }
+    std::atomic<bool> vErroThread{false};
+    std::atomic<bool> vReiniciaThread{false};
+
+    // Pause after each printed label while the weighing confirmation shows.
+    std::chrono::milliseconds pausaConfirmacao() const { return pausaConfirmacao_; }
+    void setPausaConfirmacao(std::chrono::milliseconds pausa) { pausaConfirmacao_ = pausa; }
+
+    // Prints the error label of a refused box and waits for its job; false on any failure.
+    // Runs on the cycle's thread.
+    bool ImpressaoErro(int qtd, const QString& NumeroCaixa, double idioma);
+
+    // The window is closing: a running cycle is told to stop; released() follows once no
+    // cycle uses the controller any more.
+    void FormClose();
+
+    // Equipment handlers: each only stores the text for the cycle.
+    void DataPacketLeitorPacket(const QString& str);
+    void DataPacketBalancaPacket(const QString& str);
+    void ssClientBalancaRead(QAbstractSocket& socket);
+    void ssClientAutomatizacaoRead(QAbstractSocket& socket);
+    void ssServerAutomatizacaoClientRead(const QString& texto);
+
+    // Progress text from the cycle's thread, shown on the main thread in the order given.
+    void setProgressoDoCiclo(const QString& texto);
+    // Empties the monitor log (a new cycle starts with a clean one).
+    void limparMonitor();
+
+    // Boxes the cycles have recorded since the controller was made.
+    int caixasRegistradas() const { return caixasRegistradas_; }
+
     // The day's records of the chosen line (0: all lines), newest first.
     void btnatualizarClick();
     const db::Query& MainTable() const { return mainTable_; }
@@ -85,12 +134,21 @@ signals:
     void estadoAlterado();
     void registrosAtualizados();
     void linhaMonitorada(const QString& linha);
+    // A box's records are committed (ms from the arrival of its text).
+    void caixaRegistrada(double milissegundos);
+    // A cycle went through its termination handler.
+    void cicloEncerrado();
+    // After FormClose, when no cycle uses the controller any more.
+    void released();
 
 private:
     void AtualizarBotaoInicio();
     void Q_EmpresaAfterScroll();
     void abrirParametros();
     void appendMonitorLine(const QString& linha);
+    bool iniciarCiclo();
+    double layoutErroDoCiclo() const;
+    void liberarSeFechando();
 
     db::Database& database_;
     OperatorNotifier& notifier_;
@@ -110,6 +168,12 @@ private:
     std::atomic<bool> monitorar_{false};
     std::atomic<int> codigoSIF_{0};
     QStringList log_;
+    QPointer<TThreadLeitura> ciclo_;
+    int ciclosAtivos_ = 0;
+    std::atomic<bool> cbReiniciaThread_{false};
+    std::chrono::milliseconds pausaConfirmacao_{800};
+    int caixasRegistradas_ = 0;
+    bool fechando_ = false;
 };
 
 } // namespace korvo::station

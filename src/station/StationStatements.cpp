@@ -116,6 +116,84 @@ const SqlStatement StationStatements::MainTable{
     "   AND pa.data_criacao >= :data_criacao AND pa.data_criacao < :data_criacao + 1\n"
     "   AND (:id_linha_producao = 0 OR pa.id_linha_producao = :id_linha_producao)\n"
     " ORDER BY 1 DESC"};
+
+// A pre-label that already has its stock entry.
+const SqlStatement StationStatements::PreEtiquetaUtilizada{
+    "PreEtiquetaUtilizada", "TThreadLeitura.Execute (pre-label already used)",
+    " select id_lote_entrada from korvo_pcp.producao_automatica\n"
+    "  where id_pre_etiqueta = :id_pre_etiqueta\n"
+    "  and id_lote_entrada is not null"};
+
+const SqlStatement StationStatements::PreEtiquetaLinha{
+    "PreEtiquetaLinha", "TThreadLeitura.Execute (pre-label and its line)",
+    "select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra,\n"
+    "       l.codigo_empresa\n"
+    "  from korvo_pcp.pre_Etiqueta pe, korvo_pcp.linha_producao l\n"
+    " where l.id_linha_producao = pe.id_linha_producao\n"
+    "   and pe.id_pre_etiqueta = :id_pre_etiqueta"};
+
+const SqlStatement StationStatements::SifEmpresa{
+    "SifEmpresa", "TThreadLeitura.Execute (federal inspection number)",
+    "select e.sif from korvo_fis.empresa e where e.codigo_empresa = :codigo_empresa"};
+
+const SqlStatement StationStatements::PreEtiquetaAlfanumerica{
+    "PreEtiquetaAlfanumerica", "TThreadLeitura.GetValue (Aplipack)",
+    "select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra\n"
+    "  from korvo_pcp.pre_Etiqueta pe\n"
+    " where pe.id_alfa = :vIdAlfanumerico"};
+
+const SqlStatement StationStatements::PreEtiquetaLeitor{
+    "PreEtiquetaLeitor", "TThreadLeitura.GetValue (code reader)",
+    "select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra\n"
+    "  from korvo_pcp.pre_Etiqueta pe\n"
+    " where pe.id_pre_etiqueta = :id_pre_etiqueta"};
+
+// The station's scale items, serial ports first (by name), then the network scales (by port
+// and address); INDICE is the item's place among the distinct ports, as the list of scale
+// links is built.
+#define KORVO_ITENS_DA_ESTACAO                                                                     \
+    "  FROM korvo_pcp.parametro_balanca_item i2, korvo_pcp.parametro_balanca b2\n"                 \
+    " WHERE i2.id_parametro_balanca = b2.id_parametro_balanca\n"                                   \
+    "   AND b2.codigo_empresa = :CODIGO_EMPRESA\n"                                                 \
+    "   AND UPPER(b2.estacao) = UPPER(:NOME_ESTACAO)\n"
+
+const SqlStatement StationStatements::Balanca{
+    "Balanca", "TThreadLeitura.Q_Balanca",
+    "SELECT m.descricao_balanca DESCRICAO_BALANCA, i.id_balanca ID_BALANCA,\n"
+    "       i.id_parametro_balanca_item ID_PARAMETRO_BALANCA_ITEM, i.porta PORTA,\n"
+    "       i.id_parametro_balanca ID_PARAMETRO_BALANCA, i.padrao PADRAO,\n"
+    "       b.codigo_empresa CODIGO_EMPRESA, m.nome_modelo_balanca NOME_MODELO_BALANCA,\n"
+    "       (SELECT COUNT(DISTINCT i2.porta)\n"
+    KORVO_ITENS_DA_ESTACAO
+    "           AND i2.porta IS NOT NULL AND (i.porta IS NULL OR i2.porta < i.porta))\n"
+    "       + CASE WHEN i.porta IS NULL THEN\n"
+    "           (SELECT COUNT(DISTINCT i2.ip || ':' || i2.ip_porta)\n"
+    KORVO_ITENS_DA_ESTACAO
+    "               AND i2.porta IS NULL\n"
+    "               AND (NVL(i2.ip_porta, -1) < NVL(i.ip_porta, -1)\n"
+    "                    OR (NVL(i2.ip_porta, -1) = NVL(i.ip_porta, -1) AND i2.ip < i.ip)))\n"
+    "         ELSE 0 END INDICE\n"
+    "  FROM korvo_pcp.parametro_balanca b, korvo_pcp.parametro_balanca_item i,\n"
+    "       korvo_pcp.balanca m\n"
+    " WHERE i.id_parametro_balanca = b.id_parametro_balanca\n"
+    "   AND m.id_balanca = i.id_balanca\n"
+    "   AND i.padrao = 1\n"
+    "   AND b.codigo_empresa = :CODIGO_EMPRESA\n"
+    "   AND UPPER(b.estacao) = UPPER(:NOME_ESTACAO)\n"
+    " ORDER BY i.id_parametro_balanca_item"};
+
+const SqlStatement StationStatements::ListaBalanca{
+    "ListaBalanca", "TThreadLeitura.Q_ListaBalanca",
+    "SELECT i.porta PORTA, MIN(i.id_parametro_balanca_item) ID_PARAMETRO_BALANCA_ITEM,\n"
+    "       (SELECT COUNT(DISTINCT i2.porta)\n"
+    KORVO_ITENS_DA_ESTACAO
+    "           AND i2.porta IS NOT NULL AND (i.porta IS NULL OR i2.porta < i.porta)) INDICE\n"
+    "  FROM korvo_pcp.parametro_balanca b, korvo_pcp.parametro_balanca_item i\n"
+    " WHERE i.id_parametro_balanca = b.id_parametro_balanca\n"
+    "   AND b.codigo_empresa = :CODIGO_EMPRESA\n"
+    "   AND UPPER(b.estacao) = UPPER(:NOME_ESTACAO)\n"
+    " GROUP BY i.porta\n"
+    " ORDER BY CASE WHEN i.porta IS NULL THEN 1 ELSE 0 END, i.porta"};
 // clang-format on
 
 } // namespace korvo::station

@@ -13,6 +13,15 @@ struct StationStatements {
     static const db::SqlStatement Processo;
     static const db::SqlStatement ParametrosPLC;
     static const db::SqlStatement MainTable;
+
+    // The reading cycle's own statements.
+    static const db::SqlStatement PreEtiquetaUtilizada;
+    static const db::SqlStatement PreEtiquetaLinha;
+    static const db::SqlStatement SifEmpresa;
+    static const db::SqlStatement PreEtiquetaAlfanumerica;
+    static const db::SqlStatement PreEtiquetaLeitor;
+    static const db::SqlStatement Balanca;
+    static const db::SqlStatement ListaBalanca;
 };
 
 } // namespace korvo::station
