@@ -595,6 +595,15 @@ QString TThreadLeitura::GetValueTorfresma() {
 
 QString TThreadLeitura::GetValueLeitorBalanca() {
     QString leitura;
+    // Whatever the box's outcome, the ports start the next box with empty input buffers.
+    struct Limpeza {
+        TThreadLeitura& ciclo;
+        bool ativa = false;
+        ~Limpeza() {
+            if (ativa)
+                ciclo.limparBuffersSeriais();
+        }
+    } limpeza{*this};
     for (;;) {
         std::uint64_t visto = mailbox_.version();
         leitura = TextFormat::trim(mailbox_.get(Mailbox::RetornoComPortLeitor));
@@ -604,6 +613,7 @@ QString TThreadLeitura::GetValueLeitorBalanca() {
             return {};
     }
     chegada_ = mailbox_.writtenAt(Mailbox::RetornoComPortLeitor);
+    limpeza.ativa = true;
     if (leitura.size() != kTamanhoLeitura) {
         vERRO = TabelaErros::textoErro0019(leitura);
         return kReaderFailure;
@@ -624,7 +634,6 @@ QString TThreadLeitura::GetValueLeitorBalanca() {
         else
             vERRO = erro(CodigoErro::ERROR_0002);
     }
-    limparBuffersSeriais();
     return resultado;
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "SimMode.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace korvo::sim {
+
+// What a simulated box is: a valid one or one of the faults a line produces.
+enum class BoxKind {
+    Valid,
+    Unknown, // a pre-label that does not exist
+    Used,    // a pre-label that already has its stock entry
+    Zero,    // a valid pre-label weighed at 0 g
+    Short,   // serial: a reader text one character short
+    NoLeido, // Aplipack: the equipment did not read the pre-label
+    Silent,  // serial: a valid reader text and no scale reading
+    Erro1,   // Torfresma: the equipment's own error messages
+    Erro2,
+    Erro3,
+    Erro4
+};
+
+class BoxKinds {
+public:
+    static QString name(BoxKind kind);
+    static std::optional<BoxKind> fromName(const QString& name);
+    // The faults a mode can produce, in the order a fault mix takes them round.
+    static QList<BoxKind> faultsOf(SimMode mode);
+    // 1 to 4 for Erro1 to Erro4, else 0.
+    static int erroNumber(BoxKind kind);
+};
+
+} // namespace korvo::sim

@@ -1,0 +1,58 @@
+#include "EquipmentSim.h"
+
+#include "BoxPacer.h"
+#include "SimOptions.h"
+#include "SimOutput.h"
+#include "StationProgress.h"
+#include "StopFlag.h"
+
+namespace korvo::sim {
+
+EquipmentSim::EquipmentSim(const SimOptions& options, StationProgress* progress)
+    : options_(options), progress_(progress) {}
+
+EquipmentSim::~EquipmentSim() = default;
+
+bool EquipmentSim::awaitStored(const SimBox& box, qint64 baseline) {
+    if (progress_->awaitMore(baseline, options_.awaitTimeoutMs))
+        return true;
+    if (StopFlag::raised())
+        return false;
+    SimOutput::line(QStringLiteral("TIMEOUT %1 await").arg(box.number));
+    return true;
+}
+
+void EquipmentSim::reportSent(const SimBox& box, const QString& text) {
+    ++sent_;
+    SimOutput::line(
+        QStringLiteral("SENT %1 %2 %3").arg(box.number).arg(BoxKinds::name(box.kind), text));
+}
+
+int EquipmentSim::stopped() {
+    SimOutput::line(QStringLiteral("STOPPED sent=%1").arg(sent_));
+    return kExitStopped;
+}
+
+int EquipmentSim::run(const QList<SimBox>& boxes) {
+    if (!open())
+        return stopped();
+    BoxPacer pacer(options_.rate, minimumGapMs());
+    for (const SimBox& box : boxes) {
+        if (!pacer.waitTurn())
+            return stopped();
+        const bool awaiting = options_.await && progress_;
+        const qint64 baseline = awaiting ? progress_->records() : 0;
+        if (!send(box))
+            return stopped();
+        if (awaiting && !awaitStored(box, baseline))
+            return stopped();
+        if (awaiting && !StopFlag::sleep(options_.settleMs))
+            return stopped();
+    }
+    if (!finish())
+        return stopped();
+    SimOutput::line(QStringLiteral("DONE sent=%1").arg(sent_));
+    return 0;
+}
+
+} // namespace korvo::sim

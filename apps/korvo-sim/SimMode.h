@@ -1,0 +1,8 @@
+#pragma once
+
+namespace korvo::sim {
+
+// The piece of equipment a run plays.
+enum class SimMode { Torfresma, Aplipack, Serial, Printer };
+
+} // namespace korvo::sim

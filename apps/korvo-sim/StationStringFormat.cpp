@@ -1,0 +1,111 @@
+#include "StationStringFormat.h"
+
+#include "platform/AnsiCodec.h"
+#include "platform/Error.h"
+
+namespace korvo::sim {
+
+namespace {
+
+constexpr int kReaderTextLength = 25;
+constexpr int kAplipackIdLength = 7;
+constexpr int kAplipackWeightLength = 5;
+
+} // namespace
+
+QString StationStringFormat::digits(qint64 value, int width, const char* field) {
+    const QString text = QString::number(value);
+    if (value < 0 || text.size() > width)
+        throw Error(QStringLiteral("%1 %2 does not fit %3 digits")
+                        .arg(QString::fromLatin1(field), text)
+                        .arg(width));
+    return text.rightJustified(width, QLatin1Char('0'));
+}
+
+QString StationStringFormat::stationString(qint64 productCode, qint64 preLabelId, int pieces,
+                                           qint64 grams) {
+    if (grams < 0)
+        throw Error(QStringLiteral("weight %1 g is negative").arg(grams));
+    return digits(productCode, 9, "product code") + digits(preLabelId, 10, "pre-label") +
+           QStringLiteral("R10") + digits(pieces, 2, "piece count") + QLatin1Char('%') +
+           QString::number(grams) + QLatin1Char('g');
+}
+
+QString StationStringFormat::variantSuffix(const SimBox& box) {
+    return box.variant == 0 ? QString() : QStringLiteral(" %1").arg(box.variant + 1);
+}
+
+QString StationStringFormat::torfresmaMessage(const SimBox& box) {
+    if (const int erro = BoxKinds::erroNumber(box.kind))
+        return QStringLiteral("ERRO%1").arg(erro) + variantSuffix(box);
+    return stationString(box.preLabel.productCode, box.preLabel.id, box.pieces, box.weightGrams);
+}
+
+// Two decimals with a "." in five characters ("20.80"); one decimal from 100 kg on.
+QString StationStringFormat::kilograms(qint64 grams) {
+    if (grams < 0)
+        throw Error(QStringLiteral("weight %1 g is negative").arg(grams));
+    const qint64 hundredths = (grams + 5) / 10;
+    QString text = QStringLiteral("%1.%2")
+                       .arg(hundredths / 100)
+                       .arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+    if (text.size() > kAplipackWeightLength) {
+        const qint64 tenths = (grams + 50) / 100;
+        text = QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+    }
+    if (text.size() > kAplipackWeightLength)
+        throw Error(QStringLiteral("weight %1 g does not fit the Aplipack message").arg(grams));
+    return text.rightJustified(kAplipackWeightLength, QLatin1Char('0'));
+}
+
+QString StationStringFormat::aplipackMessage(const SimBox& box) {
+    if (box.kind == BoxKind::NoLeido)
+        return QStringLiteral("AP NO LEIDO") + variantSuffix(box);
+    const QString& idAlfa = box.preLabel.idAlfa;
+    if (idAlfa.size() != kAplipackIdLength)
+        throw Error(QStringLiteral("pre-label %1 has id_alfa \"%2\", not 7 characters")
+                        .arg(box.preLabel.id)
+                        .arg(idAlfa));
+    return QStringLiteral("AP") + idAlfa + QLatin1Char(' ') +
+           digits(box.preLabel.productCode, 6, "product code") + digits(box.pieces, 3, "pieces") +
+           QLatin1Char(' ') + kilograms(box.weightGrams);
+}
+
+QString StationStringFormat::readerText(const SimBox& box) {
+    const QString text =
+        stationString(box.preLabel.productCode, box.preLabel.id, box.pieces, box.weightGrams)
+            .left(kReaderTextLength);
+    return box.kind == BoxKind::Short ? text.left(kReaderTextLength - 1) : text;
+}
+
+QByteArray StationStringFormat::scaleString(qint64 grams) {
+    return QByteArray("\x02") + AnsiCodec::encode(digits(grams, 7, "weight in grams")) +
+           QByteArray("S\r");
+}
+
+bool StationStringFormat::weighs(BoxKind kind) {
+    return kind == BoxKind::Valid || kind == BoxKind::Used || kind == BoxKind::Zero;
+}
+
+QString StationStringFormat::sentText(SimMode mode, const SimBox& box) {
+    switch (mode) {
+    case SimMode::Torfresma:
+        return torfresmaMessage(box);
+    case SimMode::Aplipack:
+        return aplipackMessage(box);
+    case SimMode::Serial:
+        return readerText(box);
+    case SimMode::Printer:
+        break;
+    }
+    return {};
+}
+
+QString StationStringFormat::seenByStation(SimMode mode, const SimBox& box) {
+    QString text = sentText(mode, box);
+    if (mode == SimMode::Serial && weighs(box.kind))
+        text += AnsiCodec::decode(scaleString(box.weightGrams));
+    return text;
+}
+
+} // namespace korvo::sim

@@ -1,0 +1,107 @@
+// korvo-sim: plays one piece of a line's equipment (Torfresma, Aplipack, a serial reader and
+// scale, a network label printer) so that a technician can commission a station without the
+// conveyor.
+
+#include "AplipackSim.h"
+#include "BoxPlan.h"
+#include "BoxSource.h"
+#include "PrinterSim.h"
+#include "SerialSim.h"
+#include "SimOptions.h"
+#include "SimOutput.h"
+#include "StationProgress.h"
+#include "StopFlag.h"
+#include "TorfresmaSim.h"
+#include "hostdb/EmbeddedDatabase.h"
+#include "platform/Error.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+
+using namespace korvo::sim;
+
+namespace {
+
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+// The database must be there already: opening a missing file would create an empty one.
+std::unique_ptr<korvo::db::Connection> openDatabase(const SimOptions& options) {
+    const QString path = options.database.isEmpty()
+                             ? korvo::hostdb::EmbeddedDatabase::defaultDemoPath()
+                             : options.database;
+    if (!QFileInfo::exists(path))
+        throw korvo::db::DatabaseError(
+            QStringLiteral("database %1 does not exist (korvo-station --init-demo %1 makes one)")
+                .arg(path));
+    return std::make_unique<korvo::db::Connection>(
+        std::make_unique<korvo::hostdb::EmbeddedDatabase>(path));
+}
+
+// Every box is settled before the first one goes out, so that a line short of pre-labels
+// fails without sending anything.
+QList<SimBox> planBoxes(const SimOptions& options, korvo::db::Connection& connection) {
+    BoxSource source(connection, options.line);
+    try {
+        const QList<PreLabel> stocked =
+            options.faults.count(BoxKind::Used) > 0 ? source.stockedPreLabels() : QList<PreLabel>();
+        BoxPlan plan(options.mode, source.unusedPreLabels(), stocked);
+        return plan.boxes(options.faults.sequence(options.count));
+    } catch (const korvo::db::DatabaseError&) {
+        throw;
+    } catch (const korvo::Error& e) {
+        throw korvo::Error(QStringLiteral("line %1: %2").arg(options.line).arg(e.message()));
+    }
+}
+
+std::unique_ptr<EquipmentSim> makeSim(const SimOptions& options, StationProgress* progress) {
+    switch (options.mode) {
+    case SimMode::Torfresma:
+        return std::make_unique<TorfresmaSim>(options, progress);
+    case SimMode::Aplipack:
+        return std::make_unique<AplipackSim>(options, progress);
+    case SimMode::Serial:
+        return std::make_unique<SerialSim>(options, progress);
+    case SimMode::Printer:
+        break;
+    }
+    return nullptr;
+}
+
+int runEquipment(const SimOptions& options) {
+    auto connection = openDatabase(options);
+    const QList<SimBox> boxes = planBoxes(options, *connection);
+    StationProgress progress(*connection);
+    return makeSim(options, &progress)->run(boxes);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    StopFlag::install();
+    SimOptions options;
+    QString error;
+    if (!options.parse(QCoreApplication::arguments(), error)) {
+        SimOutput::note(error + QStringLiteral(" (see --help)"));
+        return kExitUsage;
+    }
+    if (options.help) {
+        const QByteArray help = SimOptions::helpText().toUtf8();
+        std::fwrite(help.constData(), 1, static_cast<size_t>(help.size()), stdout);
+        return 0;
+    }
+    try {
+        if (options.mode == SimMode::Printer)
+            return PrinterSim(options).run();
+        return runEquipment(options);
+    } catch (const korvo::Error& e) {
+        SimOutput::note(e.message());
+        return kExitError;
+    }
+}

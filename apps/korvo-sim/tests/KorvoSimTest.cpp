@@ -1,0 +1,320 @@
+// The simulator's texts, fault mix and pre-label choice: what a station under commissioning
+// receives depends on them box by box.
+
+#include "BoxPlan.h"
+#include "BoxSource.h"
+#include "FaultMix.h"
+#include "StationStringFormat.h"
+#include "TorfresmaReplies.h"
+#include "hostdb/EmbeddedDatabase.h"
+#include "platform/Error.h"
+#include "platform/db/Connection.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace korvo::sim;
+
+namespace {
+
+PreLabel preLabel(qint64 id, qint64 productCode = 100101, qint64 grossGrams = 20800) {
+    return {id, QStringLiteral("PE%1").arg(id % 100000, 5, 10, QLatin1Char('0')), productCode,
+            grossGrams};
+}
+
+SimBox box(BoxKind kind, const PreLabel& label, qint64 grams, int variant = 0) {
+    SimBox b;
+    b.kind = kind;
+    b.preLabel = label;
+    b.weightGrams = grams;
+    b.variant = variant;
+    return b;
+}
+
+QList<PreLabel> preLabels(int count) {
+    QList<PreLabel> labels;
+    for (int i = 1; i <= count; ++i)
+        labels.append(preLabel(30000 + i, 100100 + i % 3, 20000 + i * 100));
+    return labels;
+}
+
+QMap<BoxKind, int> countKinds(const QList<BoxKind>& kinds) {
+    QMap<BoxKind, int> counts;
+    for (const BoxKind kind : kinds)
+        ++counts[kind];
+    return counts;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts
+
+struct TextCase {
+    const char* name;
+    SimMode mode;
+    SimBox box;
+    QString expected;
+};
+
+TEST(StationStringFormat, TextsOfEachEquipment) {
+    const PreLabel p = preLabel(30001);
+    const PreLabel light = preLabel(30002, 100103, 9500);
+    const TextCase cases[] = {
+        {"torfresma valid", SimMode::Torfresma, box(BoxKind::Valid, p, 20800),
+         QStringLiteral("0001001010000030001R1004%20800g")},
+        {"torfresma zero", SimMode::Torfresma, box(BoxKind::Zero, p, 0),
+         QStringLiteral("0001001010000030001R1004%0g")},
+        {"torfresma erro3", SimMode::Torfresma, box(BoxKind::Erro3, {}, 0),
+         QStringLiteral("ERRO3")},
+        {"torfresma erro1 again", SimMode::Torfresma, box(BoxKind::Erro1, {}, 0, 1),
+         QStringLiteral("ERRO1 2")},
+        {"aplipack valid", SimMode::Aplipack, box(BoxKind::Valid, p, 20800),
+         QStringLiteral("APPE30001 100101004 20.80")},
+        {"aplipack under ten kilograms", SimMode::Aplipack, box(BoxKind::Valid, light, 9500),
+         QStringLiteral("APPE30002 100103004 09.50")},
+        {"aplipack rounds to ten grams", SimMode::Aplipack, box(BoxKind::Valid, p, 20855),
+         QStringLiteral("APPE30001 100101004 20.86")},
+        {"aplipack over a hundred kilograms", SimMode::Aplipack, box(BoxKind::Valid, p, 123450),
+         QStringLiteral("APPE30001 100101004 123.5")},
+        {"aplipack zero", SimMode::Aplipack, box(BoxKind::Zero, p, 0),
+         QStringLiteral("APPE30001 100101004 00.00")},
+        {"aplipack no read", SimMode::Aplipack, box(BoxKind::NoLeido, {}, 0),
+         QStringLiteral("AP NO LEIDO")},
+        {"serial reader", SimMode::Serial, box(BoxKind::Valid, p, 20800),
+         QStringLiteral("0001001010000030001R1004%")},
+        {"serial short read", SimMode::Serial, box(BoxKind::Short, p, 20800),
+         QStringLiteral("0001001010000030001R1004")},
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(StationStringFormat::sentText(c.mode, c.box), c.expected) << c.name;
+}
+
+TEST(StationStringFormat, ScaleReadingIsStxSevenDigitsSCr) {
+    EXPECT_EQ(StationStringFormat::scaleString(20800), QByteArray("\x02"
+                                                                  "0020800S\r"));
+    EXPECT_EQ(StationStringFormat::scaleString(0), QByteArray("\x02"
+                                                              "0000000S\r"));
+    EXPECT_THROW(StationStringFormat::scaleString(10000000), korvo::Error);
+}
+
+TEST(StationStringFormat, ValuesThatDoNotFitTheirFieldAreRefused) {
+    EXPECT_THROW(StationStringFormat::stationString(1234567890, 1, 4, 1000), korvo::Error);
+    EXPECT_THROW(StationStringFormat::stationString(1, 12345678901, 4, 1000), korvo::Error);
+    EXPECT_THROW(
+        StationStringFormat::aplipackMessage(box(BoxKind::Valid, preLabel(1, 1234567), 1000)),
+        korvo::Error);
+    PreLabel noAlfa = preLabel(1);
+    noAlfa.idAlfa = QStringLiteral("PE1");
+    EXPECT_THROW(StationStringFormat::aplipackMessage(box(BoxKind::Valid, noAlfa, 1000)),
+                 korvo::Error);
+}
+
+TEST(StationStringFormat, OnlyBoxesTheStationWeighsGetAScaleReading) {
+    const PreLabel p = preLabel(30001);
+    EXPECT_NE(StationStringFormat::seenByStation(SimMode::Serial, box(BoxKind::Valid, p, 20800)),
+              StationStringFormat::seenByStation(SimMode::Serial, box(BoxKind::Silent, p, 20800)));
+    EXPECT_FALSE(StationStringFormat::weighs(BoxKind::Unknown));
+    EXPECT_FALSE(StationStringFormat::weighs(BoxKind::Short));
+    EXPECT_TRUE(StationStringFormat::weighs(BoxKind::Zero));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Torfresma replies
+
+TEST(TorfresmaReplies, RepliesReadTogetherAreCutApart) {
+    const QString ok = QStringLiteral("200: Transação OK");
+    const QString refused = QStringLiteral("400: ERROR_9992: Falha na etiqueta");
+    EXPECT_EQ(TorfresmaReplies::split(ok), QStringList{ok});
+    EXPECT_EQ(TorfresmaReplies::split(ok + refused), (QStringList{ok, refused}));
+    const QString codeInside = QStringLiteral("400: ERROR_0200: algo 400: mais");
+    EXPECT_EQ(TorfresmaReplies::split(codeInside),
+              (QStringList{QStringLiteral("400: ERROR_0200: algo "), QStringLiteral("400: mais")}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fault mix
+
+TEST(FaultMix, MixErrors) {
+    const struct {
+        const char* mix;
+        SimMode mode;
+    } bad[] = {
+        {"bogus=1", SimMode::Torfresma},    {"noleido=1", SimMode::Torfresma},
+        {"erro1=1", SimMode::Aplipack},     {"short=1", SimMode::Aplipack},
+        {"silent=1", SimMode::Torfresma},   {"unknown", SimMode::Serial},
+        {"unknown=x", SimMode::Serial},     {"unknown=-1", SimMode::Serial},
+        {"zero=1,zero=2", SimMode::Serial}, {"valid=1", SimMode::Serial},
+    };
+    for (const auto& c : bad)
+        EXPECT_THROW(FaultMix::parse(QString::fromLatin1(c.mix), c.mode), korvo::Error) << c.mix;
+    EXPECT_EQ(FaultMix::parse(QString(), SimMode::Serial).total(), 0);
+    EXPECT_THROW(FaultMix::parse(QStringLiteral("zero=3"), SimMode::Serial).sequence(2),
+                 korvo::Error);
+}
+
+TEST(FaultMix, FaultsAreSpreadWithTheirCountsAndTheRunStartsValid) {
+    const FaultMix mix =
+        FaultMix::parse(QStringLiteral("unknown=2,used=1,zero=1,erro1=1,erro2=1,erro3=1,erro4=1"),
+                        SimMode::Torfresma);
+    const QList<BoxKind> kinds = mix.sequence(20);
+    ASSERT_EQ(kinds.size(), 20);
+    const QMap<BoxKind, int> counts = countKinds(kinds);
+    EXPECT_EQ(counts.value(BoxKind::Valid), 12);
+    EXPECT_EQ(counts.value(BoxKind::Unknown), 2);
+    for (const BoxKind kind : {BoxKind::Used, BoxKind::Zero, BoxKind::Erro1, BoxKind::Erro4})
+        EXPECT_EQ(counts.value(kind), 1);
+    EXPECT_EQ(kinds.first(), BoxKind::Valid);
+    EXPECT_EQ(mix.sequence(20), kinds) << "the same run twice";
+    for (int i = 1; i < kinds.size(); ++i)
+        EXPECT_FALSE(kinds[i] != BoxKind::Valid && kinds[i - 1] != BoxKind::Valid)
+            << "faults meet at box " << i + 1;
+}
+
+TEST(FaultMix, AllFaultsFillTheRun) {
+    const FaultMix mix = FaultMix::parse(QStringLiteral("noleido=2,unknown=1"), SimMode::Aplipack);
+    const QList<BoxKind> kinds = mix.sequence(3);
+    EXPECT_EQ(countKinds(kinds).value(BoxKind::NoLeido), 2);
+    EXPECT_NE(kinds[0], kinds[1]) << "kinds taken in turn";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Box plan
+
+QList<SimBox> plan(SimMode mode, const QString& faults, int count, int unused,
+                   QList<PreLabel> stocked = {}) {
+    BoxPlan boxPlan(mode, preLabels(unused), std::move(stocked));
+    return boxPlan.boxes(FaultMix::parse(faults, mode).sequence(count));
+}
+
+TEST(BoxPlan, ValidBoxesTakeTheUnusedPreLabelsInOrderAndFaultsConsumeNone) {
+    const QList<SimBox> boxes =
+        plan(SimMode::Torfresma, QStringLiteral("zero=2,unknown=1,erro2=1"), 10, 6);
+    QList<qint64> valid;
+    for (int i = 0; i < boxes.size(); ++i) {
+        const SimBox& b = boxes[i];
+        EXPECT_EQ(b.number, i + 1);
+        if (b.kind == BoxKind::Valid) {
+            valid.append(b.preLabel.id);
+            EXPECT_EQ(b.weightGrams, b.preLabel.grossGrams);
+        } else if (b.kind == BoxKind::Zero) {
+            EXPECT_EQ(b.weightGrams, 0);
+            EXPECT_FALSE(valid.contains(b.preLabel.id)) << "a zero box never repeats a sent one";
+        } else if (b.kind == BoxKind::Unknown) {
+            EXPECT_EQ(b.preLabel.id, BoxPlan::kUnknownPreLabel);
+        }
+    }
+    EXPECT_EQ(valid, (QList<qint64>{30001, 30002, 30003, 30004, 30005, 30006}));
+}
+
+TEST(BoxPlan, UsedRepeatsAnEarlierValidBoxButNeverTheOneJustBefore) {
+    for (const SimMode mode : {SimMode::Torfresma, SimMode::Aplipack, SimMode::Serial}) {
+        const QList<SimBox> boxes = plan(mode, QStringLiteral("used=3"), 8, 5);
+        QList<qint64> sent;
+        for (int i = 0; i < boxes.size(); ++i) {
+            const SimBox& b = boxes[i];
+            if (b.kind == BoxKind::Used) {
+                EXPECT_TRUE(sent.contains(b.preLabel.id)) << "box " << b.number;
+                ASSERT_GT(i, 0);
+                EXPECT_NE(b.preLabel.id, boxes[i - 1].preLabel.id) << "box " << b.number;
+            } else {
+                sent.append(b.preLabel.id);
+            }
+        }
+    }
+}
+
+TEST(BoxPlan, UsedBeforeAnyUsableValidBoxTakesAStockedPreLabel) {
+    const PreLabel stocked = preLabel(29999);
+    const QList<SimBox> boxes = plan(SimMode::Torfresma, QStringLiteral("used=1"), 2, 1, {stocked});
+    ASSERT_EQ(boxes[1].kind, BoxKind::Used);
+    EXPECT_EQ(boxes[1].preLabel.id, stocked.id);
+    EXPECT_THROW(plan(SimMode::Torfresma, QStringLiteral("used=1"), 2, 1), korvo::Error)
+        << "nothing to repeat";
+}
+
+TEST(BoxPlan, TooFewPreLabelsFailBeforeAnythingIsSent) {
+    EXPECT_THROW(plan(SimMode::Aplipack, {}, 5, 4), korvo::Error);
+    // A zero box after the last valid one borrows one more unused pre-label.
+    EXPECT_THROW(plan(SimMode::Torfresma, QStringLiteral("zero=2"), 4, 2), korvo::Error);
+    EXPECT_NO_THROW(plan(SimMode::Torfresma, QStringLiteral("zero=2"), 4, 3));
+}
+
+TEST(BoxPlan, NoBoxRepeatsTheTextOfTheBoxBeforeIt) {
+    const struct {
+        SimMode mode;
+        const char* faults;
+        int count;
+    } runs[] = {
+        {SimMode::Torfresma, "erro1=4,unknown=3,zero=3", 12},
+        {SimMode::Torfresma, "used=2,erro4=1", 3},
+        {SimMode::Aplipack, "noleido=3,unknown=3,zero=2", 9},
+        {SimMode::Serial, "short=2,silent=2,zero=2,unknown=2", 9},
+    };
+    for (const auto& run : runs) {
+        const QList<SimBox> boxes = plan(run.mode, QString::fromLatin1(run.faults), run.count,
+                                         run.count + 4, {preLabel(29998), preLabel(29999)});
+        for (int i = 1; i < boxes.size(); ++i)
+            EXPECT_NE(StationStringFormat::seenByStation(run.mode, boxes[i]),
+                      StationStringFormat::seenByStation(run.mode, boxes[i - 1]))
+                << run.faults << " box " << i + 1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pre-labels from the embedded database
+
+class BoxSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("demo.db"));
+        korvo::hostdb::EmbeddedDatabase::createDemo(path);
+        connection = std::make_unique<korvo::db::Connection>(
+            std::make_unique<korvo::hostdb::EmbeddedDatabase>(path));
+    }
+
+    void recordStockEntry(qint64 preLabelId, const korvo::Variant& stockEntry) {
+        korvo::db::ParamValues params;
+        params.set(QStringLiteral("id"), static_cast<std::int64_t>(preLabelId));
+        params.set(QStringLiteral("lote"), stockEntry);
+        connection->run(QStringLiteral("INSERT INTO korvo_pcp.producao_automatica "
+                                       "(id_producao_automatica, id_linha_producao, "
+                                       "id_pre_etiqueta, id_lote_entrada) "
+                                       "VALUES (:id, 3, :id, :lote)"),
+                        params);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<korvo::db::Connection> connection;
+};
+
+TEST_F(BoxSourceTest, UnusedPreLabelsOfTheLineWithTheirProduct) {
+    BoxSource source(*connection, 3);
+    const QList<PreLabel> unused = source.unusedPreLabels();
+    ASSERT_FALSE(unused.isEmpty());
+    EXPECT_EQ(unused.first().id, 30001);
+    EXPECT_EQ(unused.first().idAlfa, QStringLiteral("PE30001"));
+    EXPECT_EQ(unused.first().productCode, 100101);
+    EXPECT_EQ(unused.first().grossGrams, 20800);
+    for (const PreLabel& label : unused) {
+        EXPECT_EQ(label.id / 10000, 3) << "another line's pre-label";
+        EXPECT_NE(label.id, 30025) << "a sample waiting to be collected";
+    }
+    EXPECT_TRUE(source.stockedPreLabels().isEmpty());
+}
+
+TEST_F(BoxSourceTest, APreLabelWithAStockEntryIsUsedAndARefusedOneIsNot) {
+    recordStockEntry(30001, static_cast<std::int64_t>(1));
+    recordStockEntry(30002, korvo::Variant::null());
+    BoxSource source(*connection, 3);
+    const QList<PreLabel> unused = source.unusedPreLabels();
+    ASSERT_GE(unused.size(), 2);
+    EXPECT_EQ(unused[0].id, 30002);
+    const QList<PreLabel> stocked = source.stockedPreLabels();
+    ASSERT_EQ(stocked.size(), 1);
+    EXPECT_EQ(stocked.first().id, 30001);
+}
+
+} // namespace
