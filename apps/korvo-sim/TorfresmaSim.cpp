@@ -96,8 +96,15 @@ bool TorfresmaSim::awaitReplies(const SimBox& box) {
     if (received.startsWith("200")) {
         QElapsedTimer more;
         more.start();
-        while (more.elapsed() < kMoreRepliesMs && !StopFlag::raised())
-            readSome(received);
+        // The station may end the connection right after its last reply.
+        while (more.elapsed() < kMoreRepliesMs && !StopFlag::raised() &&
+               socket_.state() == QAbstractSocket::ConnectedState) {
+            try {
+                readSome(received);
+            } catch (const Error&) {
+                break;
+            }
+        }
     }
     printReplies(box.number, received);
     return !StopFlag::raised();

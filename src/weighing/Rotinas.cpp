@@ -40,6 +40,7 @@ constexpr int kTentativasLeitura = 31;
 constexpr int kPausaLeituraMs = 4;
 constexpr int kTamanhoLeitura = 1024;
 constexpr int kUltimaPortaCom = 20;
+constexpr int kEsperaDesconexaoMs = 1000;
 
 constexpr std::array kTaxasLeitor{2400, 4800, 9600, 14400, 19200, 38400};
 
@@ -194,17 +195,21 @@ void fecharPortaSerial(TComPort& porta) {
 void fecharSocket(QAbstractSocket& socket) {
     if (socket.state() == QAbstractSocket::UnconnectedState)
         return;
+    // What was written (a reply to the equipment) leaves before the connection ends.
     socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.waitForDisconnected(kEsperaDesconexaoMs);
     socket.close();
 }
 
+// The server's clients are closed too when it no longer listens (a stop refuses new ones
+// first).
 void fecharServidor(QTcpServer& servidor) {
-    if (!servidor.isListening())
-        return;
     const auto clientes = servidor.findChildren<QAbstractSocket*>(Qt::FindDirectChildrenOnly);
     for (QAbstractSocket* cliente : clientes)
         fecharSocket(*cliente);
-    servidor.close();
+    if (servidor.isListening())
+        servidor.close();
 }
 
 } // namespace
