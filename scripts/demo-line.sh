@@ -19,7 +19,14 @@ trap cleanup EXIT
 query() { "$bin/korvo-station" --database "$db" --query "$1"; }
 # The single value of a one-row, one-column query.
 value() { query "$1" | sed -n '3p' | tr -d ' '; }
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# A port nothing answers on.
+free_port() {
+    local port
+    while :; do
+        port=$((20000 + RANDOM % 30000))
+        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+    done
+}
 
 "$bin/korvo-station" --init-demo "$db" >/dev/null
 mkdir -p "$work/labels"
