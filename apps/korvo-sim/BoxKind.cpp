@@ -13,7 +13,7 @@ constexpr KindName kNames[] = {
     {BoxKind::Valid, "valid"},   {BoxKind::Unknown, "unknown"}, {BoxKind::Used, "used"},
     {BoxKind::Zero, "zero"},     {BoxKind::Short, "short"},     {BoxKind::NoLeido, "noleido"},
     {BoxKind::Silent, "silent"}, {BoxKind::Erro1, "erro1"},     {BoxKind::Erro2, "erro2"},
-    {BoxKind::Erro3, "erro3"},   {BoxKind::Erro4, "erro4"},
+    {BoxKind::Erro3, "erro3"},   {BoxKind::Erro4, "erro4"},     {BoxKind::Pieces00, "pieces00"},
 };
 
 } // namespace
@@ -44,6 +44,8 @@ QList<BoxKind> BoxKinds::faultsOf(SimMode mode) {
         return {BoxKind::Unknown, BoxKind::Zero, BoxKind::Used, BoxKind::NoLeido};
     case SimMode::Serial:
         return {BoxKind::Unknown, BoxKind::Zero, BoxKind::Used, BoxKind::Short, BoxKind::Silent};
+    case SimMode::Asuan:
+        return {BoxKind::Unknown, BoxKind::Zero, BoxKind::Pieces00, BoxKind::Used};
     case SimMode::Printer:
         break;
     }

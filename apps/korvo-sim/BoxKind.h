@@ -12,13 +12,14 @@ namespace korvo::sim {
 // What a simulated box is: a valid one or one of the faults a line produces.
 enum class BoxKind {
     Valid,
-    Unknown, // a pre-label that does not exist
-    Used,    // a pre-label that already has its stock entry
-    Zero,    // a valid pre-label weighed at 0 g
-    Short,   // serial: a reader text one character short
-    NoLeido, // Aplipack: the equipment did not read the pre-label
-    Silent,  // serial: a valid reader text and no scale reading
-    Erro1,   // Torfresma: the equipment's own error messages
+    Unknown,  // a pre-label that does not exist
+    Used,     // a pre-label that already has its stock entry
+    Zero,     // a valid pre-label weighed at 0 g
+    Pieces00, // Asuan: a valid pre-label with the piece count "00"
+    Short,    // serial: a reader text one character short
+    NoLeido,  // Aplipack: the equipment did not read the pre-label
+    Silent,   // serial: a valid reader text and no scale reading
+    Erro1,    // Torfresma: the equipment's own error messages
     Erro2,
     Erro3,
     Erro4

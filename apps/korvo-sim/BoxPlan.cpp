@@ -107,6 +107,11 @@ std::optional<SimBox> BoxPlan::candidate(BoxKind kind, int number, int variant) 
         box.preLabel = borrowed(variant, number);
         box.weightGrams = 0;
         break;
+    case BoxKind::Pieces00:
+        box.preLabel = borrowed(variant, number);
+        box.weightGrams = box.preLabel.grossGrams;
+        box.pieces = 0;
+        break;
     case BoxKind::Short:
     case BoxKind::Silent:
         box.preLabel = borrowed(variant, number);

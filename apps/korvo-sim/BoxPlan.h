@@ -9,8 +9,8 @@
 namespace korvo::sim {
 
 // Turns the kinds of a run into boxes: which pre-label, weight and text each one carries.
-// Valid boxes take the unused pre-labels in order; a zero, short or silent box borrows the
-// next unused one without using it up; a used box repeats a pre-label sent earlier as valid
+// Valid boxes take the unused pre-labels in order; a zero, pieces00, short or silent box borrows
+// the next unused one without using it up; a used box repeats a pre-label sent earlier as valid
 // (or, before any, one with a stock entry). No box gives the station the same text as the box
 // before it, which the equipment side would ignore.
 class BoxPlan {

@@ -38,8 +38,23 @@ constexpr OptionEntry kOptions[] = {
     {"scale-interval", "MS", "serial: time between scale readings (default 150)."},
     {"start-delay", "MS", "serial: wait before the first box (default 0)."},
     {"out", "DIR", "printer: folder for the received labels."},
+    {"plc-url", "URL",
+     "asuan: use the PLC already running at URL (opc.tcp://host:port) instead of starting one."},
+    {"plc-port", "P", "asuan: the simulated PLC's port on 127.0.0.1 (default 4841; 0 = any free)."},
+    {"plc-script", "PATH",
+     "asuan: the simulated PLC's server script (default: the source tree's)."},
+    {"plc-only", nullptr, "asuan: only run the simulated PLC, until SIGINT or SIGTERM."},
+    {"line-prefix", "TAG",
+     "asuan: the line's tags before .DSR, .DTR and .DATA[i] (default ns=1;s=Linha1)."},
+    {"station-timeout", "MS",
+     "asuan: longest wait for the station's DSR \"1\" and for its DTR reset (default 30000)."},
     {"ready-file", "PATH", "Written once the station can reach the simulator."},
 };
+
+// Without boxes only the PLC's own options are left; a PLC given by URL is not started here.
+const QStringList kPlcOnlyOptions = {QStringLiteral("plc-only"), QStringLiteral("plc-port"),
+                                     QStringLiteral("plc-script"), QStringLiteral("ready-file")};
+const QStringList kStartedPlcOptions = {QStringLiteral("plc-port"), QStringLiteral("plc-script")};
 
 const QStringList kEquipmentOptions = {QStringLiteral("count"),         QStringLiteral("rate"),
                                        QStringLiteral("faults"),        QStringLiteral("database"),
@@ -62,6 +77,12 @@ QStringList optionsOf(SimMode mode) {
                            QStringLiteral("scale"),          QStringLiteral("scale-repeat"),
                            QStringLiteral("scale-interval"), QStringLiteral("start-delay"),
                            QStringLiteral("ready-file")};
+    case SimMode::Asuan:
+        return kEquipmentOptions +
+               QStringList{QStringLiteral("plc-url"),         QStringLiteral("plc-port"),
+                           QStringLiteral("plc-script"),      QStringLiteral("plc-only"),
+                           QStringLiteral("line-prefix"),     QStringLiteral("station-timeout"),
+                           QStringLiteral("connect-timeout"), QStringLiteral("ready-file")};
     case SimMode::Printer:
         return {QStringLiteral("port"), QStringLiteral("listen"), QStringLiteral("out"),
                 QStringLiteral("count"), QStringLiteral("ready-file")};
@@ -77,6 +98,8 @@ QString modeName(SimMode mode) {
         return QStringLiteral("aplipack");
     case SimMode::Serial:
         return QStringLiteral("serial");
+    case SimMode::Asuan:
+        return QStringLiteral("asuan");
     case SimMode::Printer:
         return QStringLiteral("printer");
     }
@@ -94,7 +117,7 @@ void addOptions(QCommandLineParser& parser) {
             parser.addOption({name, description});
     }
     parser.addPositionalArgument(QStringLiteral("mode"),
-                                 QStringLiteral("torfresma, aplipack, serial or printer."));
+                                 QStringLiteral("torfresma, aplipack, serial, asuan or printer."));
 }
 
 // A whole number from min to max, or an error naming the option.
@@ -141,13 +164,19 @@ QString SimOptions::helpText() {
         "  serial     code reader and scale on pseudo-terminals linked as DIR/dosdevices/comN.\n"
         "             --work-folder --reader --scale --scale-repeat --scale-interval\n"
         "             --start-delay --ready-file\n"
+        "  asuan      starts the simulated PLC (or uses --plc-url) and plays an Asuan conveyor on\n"
+        "             its tags: waits for DSR \"1\", writes the box's character codes into\n"
+        "             DATA[0..31], sets DTR \"1\" and waits for the station's reset to \"0\".\n"
+        "             --plc-url --plc-port --plc-script --line-prefix --station-timeout\n"
+        "             --connect-timeout --ready-file; --plc-only just runs the PLC.\n"
         "  printer    a network label printer: stores every job as DIR/label-NNNN.zpl.\n"
         "             --port --listen --out [--count] --ready-file\n"
         "The equipment modes also take --count --rate --faults --database --line --await\n"
         "--await-timeout. Fault kinds: unknown, used, zero (all), erro1..erro4 (torfresma),\n"
-        "noleido (aplipack), short and silent (serial).\n\n"
+        "noleido (aplipack), short and silent (serial), pieces00 (asuan).\n\n"
         "Output lines: SENT <n> <kind> <text>, REPLY <n> <text>, SCALE <n> <reading> x<K>,\n"
-        "TIMEOUT <n> reply|await, LISTENING <port>, LABEL <n> <bytes> <file>, DONE ..."));
+        "TIMEOUT <n> reply|await|dsr|dtr, LISTENING <port>, PLC <url>,\n"
+        "LABEL <n> <bytes> <file>, DONE ..."));
     addOptions(parser);
     QString text = parser.helpText();
     text.replace(QStringLiteral("[options] mode"), QStringLiteral("<mode> [options]"));
@@ -155,15 +184,15 @@ QString SimOptions::helpText() {
 }
 
 bool SimOptions::readMode(const QString& name, QString& error) {
-    for (const SimMode candidate :
-         {SimMode::Torfresma, SimMode::Aplipack, SimMode::Serial, SimMode::Printer}) {
+    for (const SimMode candidate : {SimMode::Torfresma, SimMode::Aplipack, SimMode::Serial,
+                                    SimMode::Asuan, SimMode::Printer}) {
         if (name == modeName(candidate)) {
             mode = candidate;
             return true;
         }
     }
-    error = QStringLiteral("unknown mode \"%1\"; the modes are torfresma, aplipack, serial and "
-                           "printer")
+    error = QStringLiteral("unknown mode \"%1\"; the modes are torfresma, aplipack, serial, asuan "
+                           "and printer")
                 .arg(name);
     return false;
 }
@@ -179,11 +208,28 @@ bool SimOptions::checkApplicable(const QStringList& given, QString& error) const
     return true;
 }
 
+bool SimOptions::checkPlcChoice(const QStringList& given, QString& error) const {
+    const bool only = given.contains(QStringLiteral("plc-only"));
+    const bool byUrl = given.contains(QStringLiteral("plc-url"));
+    for (const QString& name : given) {
+        if (only && !kPlcOnlyOptions.contains(name)) {
+            error = QStringLiteral("--%1 does not apply with --plc-only").arg(name);
+            return false;
+        }
+        if (byUrl && kStartedPlcOptions.contains(name)) {
+            error = QStringLiteral("--%1 does not apply with --plc-url, whose PLC runs already")
+                        .arg(name);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SimOptions::checkRequired(const QCommandLineParser& parser, QString& error) const {
     QStringList required;
-    if (mode != SimMode::Printer)
+    if (mode != SimMode::Printer && !parser.isSet(QStringLiteral("plc-only")))
         required << QStringLiteral("line");
-    if (mode != SimMode::Serial)
+    if (mode != SimMode::Serial && mode != SimMode::Asuan)
         required << QStringLiteral("port");
     if (mode == SimMode::Serial)
         required << QStringLiteral("work-folder");
@@ -229,11 +275,34 @@ bool SimOptions::readEquipment(const QCommandLineParser& parser, QString& error)
     return readInt(parser, "await-timeout", 1, kMaxMs, awaitTimeoutMs, error);
 }
 
+bool SimOptions::readAsuan(const QCommandLineParser& parser, QString& error) {
+    plcOnly = parser.isSet(QStringLiteral("plc-only"));
+    plcUrl = parser.value(QStringLiteral("plc-url"));
+    plcScript = parser.value(QStringLiteral("plc-script"));
+    if (parser.isSet(QStringLiteral("plc-url")) &&
+        !plcUrl.startsWith(QStringLiteral("opc.tcp://"))) {
+        error = QStringLiteral("--plc-url takes an address opc.tcp://host:port, not \"%1\"")
+                    .arg(plcUrl);
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("line-prefix")))
+        linePrefix = parser.value(QStringLiteral("line-prefix")).trimmed();
+    if (linePrefix.isEmpty()) {
+        error = QStringLiteral("--line-prefix takes the start of the line's tag names, e.g. "
+                               "ns=1;s=Linha1");
+        return false;
+    }
+    return readInt(parser, "plc-port", 0, 65535, plcPort, error) &&
+           readInt(parser, "station-timeout", 1, kMaxMs, stationTimeoutMs, error);
+}
+
 bool SimOptions::readValues(const QCommandLineParser& parser, QString& error) {
     countGiven = parser.isSet(QStringLiteral("count"));
     if (!readInt(parser, "count", 1, 1000000, count, error))
         return false;
-    if (mode != SimMode::Printer && !readEquipment(parser, error))
+    if (mode == SimMode::Asuan && !readAsuan(parser, error))
+        return false;
+    if (mode != SimMode::Printer && !plcOnly && !readEquipment(parser, error))
         return false;
     const int minPort = mode == SimMode::Torfresma ? 1 : 0;
     if (!readInt(parser, "port", minPort, 65535, port, error) ||
@@ -280,7 +349,8 @@ bool SimOptions::parse(const QStringList& arguments, QString& error) {
         return false;
     }
     return readMode(positional.first(), error) && checkApplicable(parser.optionNames(), error) &&
-           checkRequired(parser, error) && readValues(parser, error);
+           checkPlcChoice(parser.optionNames(), error) && checkRequired(parser, error) &&
+           readValues(parser, error);
 }
 
 } // namespace korvo::sim

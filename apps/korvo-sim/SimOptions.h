@@ -50,11 +50,21 @@ public:
     // Printer
     QString outFolder;
 
+    // Asuan
+    QString plcUrl; // a PLC already running; empty = start the simulated one
+    int plcPort = 4841;
+    QString plcScript; // empty = the one of the source tree
+    bool plcOnly = false;
+    QString linePrefix = QStringLiteral("ns=1;s=Linha1");
+    int stationTimeoutMs = 30000;
+
     QString readyFile;
 
 private:
     bool readMode(const QString& name, QString& error);
     bool checkApplicable(const QStringList& given, QString& error) const;
+    bool checkPlcChoice(const QStringList& given, QString& error) const;
+    bool readAsuan(const QCommandLineParser& parser, QString& error);
     bool readValues(const QCommandLineParser& parser, QString& error);
     bool readEquipment(const QCommandLineParser& parser, QString& error);
     bool checkRequired(const QCommandLineParser& parser, QString& error) const;

@@ -71,6 +71,29 @@ QString StationStringFormat::aplipackMessage(const SimBox& box) {
            QLatin1Char(' ') + kilograms(box.weightGrams);
 }
 
+// Checked here too, so that a run whose box would not fit fails before anything is sent.
+QString StationStringFormat::asuanText(const SimBox& box) {
+    const QString text =
+        stationString(box.preLabel.productCode, box.preLabel.id, box.pieces, box.weightGrams);
+    asuanDataValues(text);
+    return text;
+}
+
+QStringList StationStringFormat::asuanDataValues(const QString& text) {
+    if (text.size() > kAsuanDataTags)
+        throw Error(QStringLiteral("\"%1\" has %2 characters, more than the %3 data tags")
+                        .arg(text)
+                        .arg(text.size())
+                        .arg(kAsuanDataTags));
+    const QByteArray codes = AnsiCodec::encode(text);
+    QStringList values;
+    for (const char code : codes)
+        values.append(QString::number(static_cast<unsigned char>(code)));
+    while (values.size() < kAsuanDataTags)
+        values.append(QString());
+    return values;
+}
+
 QString StationStringFormat::readerText(const SimBox& box) {
     const QString text =
         stationString(box.preLabel.productCode, box.preLabel.id, box.pieces, box.weightGrams)
@@ -95,6 +118,8 @@ QString StationStringFormat::sentText(SimMode mode, const SimBox& box) {
         return aplipackMessage(box);
     case SimMode::Serial:
         return readerText(box);
+    case SimMode::Asuan:
+        return asuanText(box);
     case SimMode::Printer:
         break;
     }

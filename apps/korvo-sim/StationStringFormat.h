@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace korvo::sim {
 
@@ -11,6 +12,8 @@ namespace korvo::sim {
 // throws korvo::Error: the station would read another box than the one meant.
 class StationStringFormat {
 public:
+    static constexpr int kAsuanDataTags = 32;
+
     // Product code (9 digits), pre-label (10 digits), "R10", pieces (2 digits), "%", grams, "g".
     static QString stationString(qint64 productCode, qint64 preLabelId, int pieces, qint64 grams);
     // The station string, or "ERRO1".."ERRO4".
@@ -18,6 +21,12 @@ public:
     // "AP", id_alfa (7), " ", product (6 digits), pieces (3 digits), " ", kilograms (5 chars);
     // or a message with "NO LEIDO".
     static QString aplipackMessage(const SimBox& box);
+    // The station string an Asuan conveyor places in its data tags; throws korvo::Error when it
+    // is longer than the tags.
+    static QString asuanText(const SimBox& box);
+    // The values of the 32 data tags for a text: each character's code in decimal ("48" for
+    // '0'), "" after the last one. Throws korvo::Error for a text longer than the tags.
+    static QStringList asuanDataValues(const QString& text);
     // The first 25 characters of the station string; 24 for a short read.
     static QString readerText(const SimBox& box);
     // STX, grams as 7 digits, "S", CR.

@@ -1,14 +1,16 @@
 // korvo-sim: plays one piece of a line's equipment (Torfresma, Aplipack, a serial reader and
-// scale, a network label printer) so that a technician can commission a station without the
-// conveyor.
+// scale, an Asuan conveyor's PLC, a network label printer) so that a technician can commission
+// a station without the conveyor.
 
 #include "AplipackSim.h"
+#include "AsuanSim.h"
 #include "BoxPlan.h"
 #include "BoxSource.h"
 #include "PrinterSim.h"
 #include "SerialSim.h"
 #include "SimOptions.h"
 #include "SimOutput.h"
+#include "SimulatedPlc.h"
 #include "StationProgress.h"
 #include "StopFlag.h"
 #include "TorfresmaSim.h"
@@ -67,6 +69,8 @@ std::unique_ptr<EquipmentSim> makeSim(const SimOptions& options, StationProgress
         return std::make_unique<AplipackSim>(options, progress);
     case SimMode::Serial:
         return std::make_unique<SerialSim>(options, progress);
+    case SimMode::Asuan:
+        return std::make_unique<AsuanSim>(options, progress);
     case SimMode::Printer:
         break;
     }
@@ -78,6 +82,16 @@ int runEquipment(const SimOptions& options) {
     const QList<SimBox> boxes = planBoxes(options, *connection);
     StationProgress progress(*connection);
     return makeSim(options, &progress)->run(boxes);
+}
+
+// The PLC alone, for commissioning and for tests that drive its tags themselves.
+int runPlcOnly(const SimOptions& options) {
+    SimulatedPlc plc;
+    if (!plc.start(options.plcScript, options.plcPort))
+        return EquipmentSim::kExitStopped;
+    SimulatedPlc::announce(plc.url(), options.readyFile);
+    plc.runUntilStopped();
+    return 0;
 }
 
 } // namespace
@@ -99,6 +113,8 @@ int main(int argc, char** argv) {
     try {
         if (options.mode == SimMode::Printer)
             return PrinterSim(options).run();
+        if (options.mode == SimMode::Asuan && options.plcOnly)
+            return runPlcOnly(options);
         return runEquipment(options);
     } catch (const korvo::Error& e) {
         SimOutput::note(e.message());

@@ -5,6 +5,7 @@
 #include "platform/PlatformPaths.h"
 #include "platform/db/Query.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -89,6 +90,33 @@ int HostSession::runHeadless(double idLinhaProducao, int stopAfter, bool restart
     if (result == kHeadlessFailure)
         throw korvo::Error(QStringLiteral("Headless station failed: ") +
                            QString::fromUtf8(lastError()));
+    return result;
+}
+
+void HostSession::presetStation(double idLinhaProducao, bool start) {
+    load();
+    auto preset = reinterpret_cast<LibPresetStationFunction>(library_.resolve("LibPresetStation"));
+    if (!preset)
+        throw korvo::Error(
+            QStringLiteral("%1 does not export LibPresetStation").arg(library_.fileName()));
+    preset(idLinhaProducao, start ? 1 : 0);
+}
+
+int HostSession::runWindow(bool modal) {
+    auto window = reinterpret_cast<ExFProducaoAutomatizadaFunction>(
+        library_.resolve("Ex_F_ProducaoAutomatizada"));
+    auto lastError = reinterpret_cast<LibLastErrorFunction>(library_.resolve("LibLastError"));
+    if (!window || !lastError)
+        throw korvo::Error(QStringLiteral("%1 does not export Ex_F_ProducaoAutomatizada")
+                               .arg(library_.fileName()));
+    const int result = window(0, modal);
+    if (result == kWindowFailure)
+        throw korvo::Error(QStringLiteral("Station window failed: ") +
+                           QString::fromUtf8(lastError()));
+    // The enterprise system's message loop: the library's application object, which stops when
+    // its last window has been closed.
+    if (!modal && result == 0 && QCoreApplication::instance())
+        QCoreApplication::exec();
     return result;
 }
 

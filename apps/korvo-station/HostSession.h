@@ -28,6 +28,13 @@ public:
     QString statementCatalog();
     // Runs the station of a line without a window (after start); returns its exit code.
     int runHeadless(double idLinhaProducao, int stopAfter, bool restart);
+    // The line the station window opens on and whether it starts at once (before runWindow).
+    void presetStation(double idLinhaProducao, bool start);
+    // Opens the station window (after start). Modal: returns once it is closed. Non-modal: the
+    // call returns at once and the library's event loop runs here until the window is closed.
+    // Returns the export's result (0 shown; 2 the clock warning instead of the window).
+    int runWindow(bool modal);
+
     // Calls LibExit and unloads the library.
     void finish();
 
@@ -35,6 +42,7 @@ public:
 
 private:
     static constexpr int kHeadlessFailure = 5;
+    static constexpr int kWindowFailure = 1;
     void load();
 
     korvo::db::Connection& connection_;

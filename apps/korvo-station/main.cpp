@@ -1,10 +1,14 @@
 // korvo-station: the host program. It opens the plant database (the embedded demo database
-// unless told otherwise) and serves the technician's look into it.
+// unless told otherwise), opens the station window through the station library as the
+// enterprise system would (or runs the station headless), and serves the technician's look
+// into the database.
 
 #include "DemoSummary.h"
 #include "HostSession.h"
 #include "TablePrinter.h"
 #include "hostdb/EmbeddedDatabase.h"
+#include "odbc/OdbcBackend.h"
+#include "odbc/OdbcConnectionString.h"
 #include "platform/Error.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
@@ -18,6 +22,7 @@
 namespace {
 
 constexpr int kExitUsage = 2;
+constexpr int kClockWarning = 2; // Ex_F_ProducaoAutomatizada: the warning instead of the window
 
 QTextStream& out() {
     static QTextStream stream(stdout);
@@ -40,8 +45,14 @@ int initDemo(const QString& path) {
     return 0;
 }
 
+const QString kOdbcPrefix = QStringLiteral("odbc:");
+
+// What the session rows name as the server: the file, or the ODBC connection string without
+// its password.
 QString databasePath(const QCommandLineParser& args) {
     const QString path = args.value(QStringLiteral("database"));
+    if (path.startsWith(kOdbcPrefix))
+        return korvo::odbc::OdbcConnectionString::masked(path.mid(kOdbcPrefix.size()));
     return path.isEmpty() ? korvo::hostdb::EmbeddedDatabase::defaultDemoPath() : path;
 }
 
@@ -49,6 +60,14 @@ QString databasePath(const QCommandLineParser& args) {
 // default.
 std::unique_ptr<korvo::db::Connection> openDatabase(const QCommandLineParser& args) {
     QString path = args.value(QStringLiteral("database"));
+    // The plant's database through its ODBC data source; the password comes from the data
+    // source, KORVO_ODBC_PASSWORD or KORVO_ODBC_PASSWORD_FILE, never from the arguments.
+    if (path.startsWith(kOdbcPrefix)) {
+        const QString connectionString =
+            korvo::odbc::OdbcConnectionString::withStationPassword(path.mid(kOdbcPrefix.size()));
+        return std::make_unique<korvo::db::Connection>(
+            std::make_unique<korvo::odbc::OdbcBackend>(connectionString));
+    }
     if (path.isEmpty()) {
         path = korvo::hostdb::EmbeddedDatabase::defaultDemoPath();
         if (!korvo::hostdb::EmbeddedDatabase::isCurrentDemo(path)) {
@@ -71,6 +90,44 @@ int runQuery(korvo::db::Connection& connection, const QString& sql) {
               << " changed\n";
     else
         TablePrinter::print(out(), result);
+    return 0;
+}
+
+// A screen to show the station window on: a window system, or a platform plug-in chosen that
+// is not one of Qt's headless ones.
+bool displayPresent() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+        return false;
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
+    return !platform.isEmpty() || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#endif
+}
+
+// The station window, modal unless --no-modal, optionally on a line given and started.
+int runWindow(HostSession& host, const QCommandLineParser& args) {
+    if (args.isSet(QStringLiteral("line"))) {
+        bool ok = false;
+        const double line = args.value(QStringLiteral("line")).toDouble(&ok);
+        if (!ok) {
+            err() << "korvo-station: --line takes a line id\n";
+            return kExitUsage;
+        }
+        host.presetStation(line, args.isSet(QStringLiteral("start")));
+    } else if (args.isSet(QStringLiteral("start"))) {
+        err() << "korvo-station: --start needs --line <id>\n";
+        return kExitUsage;
+    }
+    out().flush();
+    const int result = host.runWindow(!args.isSet(QStringLiteral("no-modal")));
+    if (result == kClockWarning) {
+        err() << "korvo-station: the database server's clock is more than three hours from "
+                 "this computer's; the station window was not opened\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -98,6 +155,13 @@ int runStation(korvo::db::Connection& connection, const QCommandLineParser& args
         host.finish();
         return result;
     }
+    const bool window = args.isSet(QStringLiteral("gui")) ||
+                        (!args.isSet(QStringLiteral("summary")) && displayPresent());
+    if (window) {
+        const int result = runWindow(host, args);
+        host.finish();
+        return result;
+    }
     DemoSummary::print(out(), connection);
     host.finish();
     return 0;
@@ -117,9 +181,10 @@ int main(int argc, char** argv) {
     args.addOption({QStringLiteral("init-demo"),
                     QStringLiteral("Create a fresh demo database at <path>."),
                     QStringLiteral("path")});
-    args.addOption({QStringLiteral("database"),
-                    QStringLiteral("Database file (default: the demo database)."),
-                    QStringLiteral("path")});
+    args.addOption(
+        {QStringLiteral("database"),
+         QStringLiteral("Database file (default: the demo database), or odbc:<connection string>."),
+         QStringLiteral("path")});
     args.addOption({QStringLiteral("query"),
                     QStringLiteral("Run one Oracle SQL statement and print its rows."),
                     QStringLiteral("sql")});
@@ -132,13 +197,25 @@ int main(int argc, char** argv) {
         {QStringLiteral("headless"),
          QStringLiteral("Run the station of --line without a window; Ctrl+C stops it.")});
     args.addOption({QStringLiteral("line"),
-                    QStringLiteral("Production line the headless station runs."),
+                    QStringLiteral("Production line the headless station runs, or the station "
+                                   "window opens on."),
                     QStringLiteral("id")});
     args.addOption({QStringLiteral("stop-after"),
                     QStringLiteral("Stop the headless station after <n> boxes."),
                     QStringLiteral("n"), QStringLiteral("0")});
     args.addOption({QStringLiteral("restart"),
                     QStringLiteral("Start a new cycle when one ends by an error.")});
+    args.addOption({QStringLiteral("gui"),
+                    QStringLiteral("Open the station window (the default when there is a "
+                                   "display).")});
+    args.addOption({QStringLiteral("no-modal"),
+                    QStringLiteral("Open the station window non-modally and run the event loop "
+                                   "until it is closed.")});
+    args.addOption({QStringLiteral("start"),
+                    QStringLiteral("Start the station window's --line as soon as it shows.")});
+    args.addOption({QStringLiteral("summary"),
+                    QStringLiteral("Print what the database holds instead of opening the window "
+                                   "(the default without a display).")});
     if (!args.parse(arguments)) {
         err() << "korvo-station: " << args.errorText() << "\n";
         return kExitUsage;

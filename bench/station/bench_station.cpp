@@ -5,6 +5,7 @@
 //
 //   bench_station [boxes=300] [paced boxes=20] [idle seconds=10]
 
+#include "BenchSupport.h"
 #include "host/TDataModule_Library.h"
 #include "hostdb/EmbeddedDatabase.h"
 #include "platform/HeadlessNotifier.h"
@@ -35,49 +36,15 @@ using korvo::host::TDataModule_Library;
 using korvo::hostdb::EmbeddedDatabase;
 using korvo::station::StationController;
 
+using bench::cpuSegundos;
+using bench::dormir;
+using bench::esperar;
+using bench::executar;
+using bench::percentil;
+
 namespace {
 
 constexpr int kPrimeiraPreEtiqueta = 3100000;
-
-// Runs the event loop, looking at the condition every millisecond.
-bool esperar(const std::function<bool()>& condicao, int milissegundos) {
-    QDeadlineTimer prazo(milissegundos);
-    while (!condicao()) {
-        if (prazo.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// Lets the event loop sleep: only the station's own work runs meanwhile.
-void dormir(int milissegundos) {
-    QEventLoop loop;
-    QTimer::singleShot(milissegundos, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double cpuSegundos() {
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
-           static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-}
-
-double percentil(QList<double> valores, double p) {
-    if (valores.isEmpty())
-        return 0;
-    std::sort(valores.begin(), valores.end());
-    const auto i = static_cast<qsizetype>(p * static_cast<double>(valores.size() - 1) + 0.5);
-    return valores.at(std::clamp<qsizetype>(i, 0, valores.size() - 1));
-}
-
-void executar(Connection& connection, const QString& sql) {
-    Query q(connection, sql);
-    q.execSql();
-}
 
 // Enough pre-labels of a plain product for the run, and orders that never fill up.
 void prepararPlanta(Connection& connection, int caixas, const QString& porta,

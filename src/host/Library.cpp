@@ -5,11 +5,19 @@
 #include "dialogs/TF_Erro.h"
 #include "host/TDataModule_Library.h"
 #include "host/U_KORVO.h"
+#include "platform/OleDate.h"
 #include "platform/db/DatabaseError.h"
 #include "station/HeadlessStation.h"
+#include "station/TF_ProducaoAutomatizada.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <cmath>
+#include <memory>
 
 namespace korvo::host {
 
@@ -21,6 +29,17 @@ char appName[] = "korvo_producao";
 char* appArgv[] = {appName, nullptr};
 QApplication* ownApplication = nullptr;
 dialogs::TF_Erro* F_Erro = nullptr;
+// Station windows made by Ex_F_ProducaoAutomatizada and not destroyed yet.
+QList<QPointer<station::TF_ProducaoAutomatizada>> F_ProducaoAutomatizada;
+
+struct Preselecao {
+    bool definida = false;
+    double idLinhaProducao = 0;
+    bool iniciar = false;
+};
+Preselecao preselecao;
+
+constexpr double kDiferencaMaximaRelogio = 0.125; // three hours, in days
 
 // The library's own application object when the process has none; its event delivery hands
 // any exception escaping a handler to the application's exception handler.
@@ -51,6 +70,30 @@ void installExceptionHandler() {
         [erro = F_Erro](QObject* sender, const std::exception& error) {
             erro->Translate(sender, error);
         });
+}
+
+// A station window still open at LibExit is closed, and destroyed once its cycle has ended.
+void fecharJanelasEstacao() {
+    const QList<QPointer<station::TF_ProducaoAutomatizada>> janelas = F_ProducaoAutomatizada;
+    F_ProducaoAutomatizada.clear();
+    for (const QPointer<station::TF_ProducaoAutomatizada>& janela : janelas) {
+        if (!janela)
+            continue;
+        if (!janela->foiLiberada()) {
+            qCWarning(lcLibrary) << "LibExit with a station window open: it is closed first";
+            QEventLoop espera;
+            QObject::connect(janela, &station::TF_ProducaoAutomatizada::liberada, &espera,
+                             &QEventLoop::quit);
+            janela->Encerrar();
+            if (janela && !janela->foiLiberada())
+                espera.exec();
+        }
+        delete janela.data();
+    }
+}
+
+QString textoDaLibrary(const char* texto) {
+    return QCoreApplication::translate("korvo::host::Library", texto);
 }
 } // namespace
 
@@ -111,7 +154,49 @@ int Library::headless(double idLinhaProducao, int stopAfter, bool restart) {
     return result;
 }
 
+bool Library::relogioAceitavel(double servidor, double local) {
+    // Whole milliseconds: a difference of exactly three hours passes, one more millisecond not.
+    const auto ms = [](double dias) { return std::llround(dias * OleDate::kMillisPerDay); };
+    const qint64 limite = ms(kDiferencaMaximaRelogio);
+    return !(ms(servidor) - limite > ms(local)) && !(ms(servidor) + limite < ms(local));
+}
+
+void Library::preselecionarEstacao(double idLinhaProducao, bool iniciar) {
+    preselecao = {true, idLinhaProducao, iniciar};
+}
+
+int Library::producaoAutomatizada(bool modal) {
+    if (!DataModule_Library || !DataModule_Library->Database1.connected())
+        throw db::DatabaseError(QStringLiteral("The station needs DBSync first"));
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        throw db::DatabaseError(QStringLiteral("The station window needs a widget application"));
+    auto janela = std::make_unique<station::TF_ProducaoAutomatizada>(DataModule_Library->Database1);
+    if (preselecao.definida)
+        janela->preselecionar(preselecao.idLinhaProducao, preselecao.iniciar);
+    F_ProducaoAutomatizada.removeIf([](const auto& destruida) { return destruida.isNull(); });
+    F_ProducaoAutomatizada.append(janela.get());
+    if (!modal) {
+        // The window frees itself once closed and released.
+        janela.release()->Show();
+        return JanelaExibida;
+    }
+    if (!relogioAceitavel(U_KORVO::DataHoraServidor(), OleDate::now())) {
+        QMessageBox aviso(QMessageBox::Warning,
+                          textoDaLibrary(QT_TRANSLATE_NOOP("korvo::host::Library", "Aviso")),
+                          textoDaLibrary(QT_TRANSLATE_NOOP(
+                              "korvo::host::Library",
+                              "Data/hora do servidor é muito diferente do computador local.")),
+                          QMessageBox::Ok);
+        aviso.setObjectName(QStringLiteral("AvisoRelogio"));
+        aviso.exec();
+        return RelogioDivergente;
+    }
+    janela->ShowModal();
+    return JanelaExibida;
+}
+
 void Library::libExit() {
+    fecharJanelasEstacao();
     dialogs::ApplicationExceptions::clearHandler();
     dialogs::TF_Erro* erro = F_Erro;
     F_Erro = nullptr;

@@ -20,6 +20,15 @@ public:
     // Runs the headless station; returns its exit code.
     static int headless(double idLinhaProducao, int stopAfter, bool restart);
 
+    enum ResultadoJanela { JanelaExibida = 0, RelogioDivergente = 2 };
+    // The station window: non-modal, shown and left to free itself when closed; modal, after
+    // the clock check, shown until closed and destroyed afterwards.
+    static int producaoAutomatizada(bool modal);
+    // The line the next station window opens on, and whether it starts at once.
+    static void preselecionarEstacao(double idLinhaProducao, bool iniciar);
+    // The server's clock (days) is at most three hours from the local one, to the millisecond.
+    static bool relogioAceitavel(double servidor, double local);
+
     static QByteArray lastError;
 };
 

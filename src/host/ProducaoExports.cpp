@@ -44,6 +44,17 @@ int Ex_ProducaoHeadless(double idLinhaProducao, int stopAfter, int restart) {
     return result;
 }
 
+int Ex_F_ProducaoAutomatizada(int32_t, bool modal) {
+    int result = 0;
+    if (guarded([&] { result = Library::producaoAutomatizada(modal); }) != 0)
+        return 1;
+    return result;
+}
+
+void LibPresetStation(double idLinhaProducao, int start) {
+    Library::preselecionarEstacao(idLinhaProducao, start != 0);
+}
+
 void LibExit(void) {
     guarded([] { Library::libExit(); });
 }
@@ -56,7 +67,7 @@ const char* LibStatementCatalog(void) {
     static const QByteArray listing = [] {
         QString text;
         for (const korvo::db::SqlStatement* s : korvo::db::SqlStatement::catalog())
-            text += QStringLiteral("-- %1 (%2)\n%3\n\n").arg(s->name(), s->usedBy(), s->text());
+            text += QStringLiteral("-- %1 (%2)\n%3\n/\n").arg(s->name(), s->usedBy(), s->text());
         return text.toUtf8();
     }();
     return listing.constData();

@@ -27,18 +27,34 @@ KORVO_EXPORT int DBSync(intptr_t unused1, intptr_t connection, intptr_t unused3)
 // LibLastError() tells.
 KORVO_EXPORT int Ex_ProducaoHeadless(double idLinhaProducao, int stopAfter, int restart);
 
+// Opens the station window, after DBSync. The first argument is not read. modal false: shows
+// the window and returns at once; it frees itself when closed, and the host's event loop must
+// run meanwhile. modal true: compares the database server's clock with the local one first
+// (more than three hours apart: a warning and no window), then shows the window and returns
+// once it is closed, destroying it. Returns 0; 2 when the clock warning was shown instead of
+// the window; 1 on a failure that LibLastError() tells.
+KORVO_EXPORT int Ex_F_ProducaoAutomatizada(int32_t unused, bool modal);
+
+// The production line the next station windows open on and, with start != 0, start at once
+// (a kiosk or a demo; the enterprise system does not call it). A line the workstation may not
+// run is left unchosen.
+KORVO_EXPORT void LibPresetStation(double idLinhaProducao, int start);
+
 // Frees the library's global objects; no station window may be open.
 KORVO_EXPORT void LibExit(void);
 
 // The message of the last failed call, UTF-8, or an empty text; valid until the next call.
 KORVO_EXPORT const char* LibLastError(void);
 
-// Every fixed statement the library sends, as an SQL listing for the plant's database
-// administrator: a comment line with the name and where it is used, then the text. UTF-8.
+// Every fixed statement the library sends, as an SQL*Plus script for the plant's database
+// administrator: a comment line with the name and where it is used, the text, then a line
+// holding only "/". UTF-8.
 KORVO_EXPORT const char* LibStatementCatalog(void);
 
 typedef int (*DBSyncFunction)(intptr_t, intptr_t, intptr_t);
 typedef int (*ExProducaoHeadlessFunction)(double, int, int);
+typedef int (*ExFProducaoAutomatizadaFunction)(int32_t, bool);
+typedef void (*LibPresetStationFunction)(double, int);
 typedef void (*LibExitFunction)(void);
 typedef const char* (*LibLastErrorFunction)(void);
 typedef const char* (*LibStatementCatalogFunction)(void);

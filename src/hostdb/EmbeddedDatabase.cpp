@@ -1,7 +1,7 @@
 #include "hostdb/EmbeddedDatabase.h"
 
 #include "hostdb/HostPackages.h"
-#include "hostdb/OracleFunctions.h"
+#include "hostdb/SqliteSession.h"
 #include "hostdb/SqliteStatement.h"
 #include "platform/OleDate.h"
 #include "platform/TextFormat.h"
@@ -143,11 +143,7 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
     SqliteStatement::exec(db_, "PRAGMA journal_mode=WAL");
     SqliteStatement::exec(db_, "PRAGMA synchronous=FULL");
     sequences_ = std::make_unique<Sequences>(db_);
-    sequences_->registerFunction();
-    OracleFunctions::registerAll(db_, session_.get());
-    HostPackages::registerAll(db_, session_.get());
-    registerImplicitConversions();
-    createSessionObjects();
+    SqliteSession::prepare(db_, session_.get(), sequences_.get());
     loadColumnTypes();
 }
 
@@ -155,61 +151,6 @@ EmbeddedDatabase::~EmbeddedDatabase() {
     for (sqlite3_stmt* stmt : std::as_const(statementCache_))
         sqlite3_finalize(stmt);
     sqlite3_close(db_);
-}
-
-void EmbeddedDatabase::createSessionObjects() {
-    Sequences::createTable(db_);
-    SqliteStatement::exec(
-        db_, "CREATE TABLE IF NOT EXISTS sys__meta (key TEXT PRIMARY KEY, value TEXT)");
-    SqliteStatement::exec(db_, "CREATE TABLE IF NOT EXISTS dual (dummy VARCHAR2(1))");
-    SqliteStatement::exec(db_, "INSERT INTO dual SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM dual)");
-    // Oracle's session-temporary list table: every connection sees only its own rows.
-    SqliteStatement::exec(db_, "CREATE TEMP TABLE IF NOT EXISTS korvo__clausula_in (chave NUMBER, "
-                               "numero NUMBER, data DATE, caracter VARCHAR2(4000))");
-    SqliteStatement::exec(db_, "CREATE INDEX IF NOT EXISTS temp.ix_clausula_in_chave ON "
-                               "korvo__clausula_in (chave)");
-}
-
-void EmbeddedDatabase::registerImplicitConversions() {
-    auto toDate = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
-        if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
-            sqlite3_result_value(ctx, argv[0]);
-            return;
-        }
-        const QString text =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])));
-        bool ok = false;
-        const double days = TextFormat::parseDateTime(text, &ok);
-        if (ok)
-            sqlite3_result_double(ctx, days);
-        else
-            sqlite3_result_error(ctx, "ORA-01861: literal does not match format string", -1);
-    };
-    auto toNumber = [](sqlite3_context* ctx, int, sqlite3_value** argv) {
-        if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
-            sqlite3_result_value(ctx, argv[0]);
-            return;
-        }
-        auto* session = static_cast<SessionState*>(sqlite3_user_data(ctx));
-        QString text = TextFormat::trim(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))));
-        if (session->decimalSeparator != QLatin1Char('.'))
-            text.replace(session->decimalSeparator, QLatin1Char('.'));
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (!ok) {
-            sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
-        } else if (value == static_cast<double>(static_cast<qint64>(value)) && qAbs(value) < 9e15) {
-            sqlite3_result_int64(ctx, static_cast<qint64>(value));
-        } else {
-            sqlite3_result_double(ctx, value);
-        }
-    };
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(db_, "ora_implicit_date", 1, flags, session_.get(), toDate, nullptr,
-                               nullptr, nullptr);
-    sqlite3_create_function_v2(db_, "ora_implicit_number", 1, flags, session_.get(), toNumber,
-                               nullptr, nullptr, nullptr);
 }
 
 void EmbeddedDatabase::loadColumnTypes() {
@@ -222,24 +163,8 @@ void EmbeddedDatabase::loadColumnTypes() {
             continue;
         SqliteStatement info(
             db_, QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table));
-        while (info.stepRow()) {
-            const QString column = info.columnText(0).toLower();
-            const QString declared = info.columnText(1).toUpper();
-            const OracleRewriter::ColumnType type =
-                declared.contains(QLatin1String("DATE")) ? OracleRewriter::ColumnType::Date
-                : declared.contains(QLatin1String("CHAR")) ||
-                        declared.contains(QLatin1String("CLOB"))
-                    ? OracleRewriter::ColumnType::Text
-                : declared.contains(QLatin1String("BLOB")) ? OracleRewriter::ColumnType::Ambiguous
-                                                           : OracleRewriter::ColumnType::Number;
-            types.byTableColumn.insert(table + QLatin1Char('.') + column, type);
-            auto it = types.byColumn.find(column);
-            if (it == types.byColumn.end())
-                types.byColumn.insert(column, type);
-            else if (*it != type)
-                *it =
-                    OracleRewriter::ColumnType::Ambiguous; // same name, other types: leave it alone
-        }
+        while (info.stepRow())
+            SqliteSession::addColumn(types, table, info.columnText(0), info.columnText(1));
     }
     rewriter_.setColumnTypes(std::move(types));
     rewriteCache_.clear();

@@ -50,8 +50,6 @@ private:
     sqlite3_stmt* prepared(const QString& sqliteSql);
     void bind(sqlite3_stmt* stmt, int index, const Variant& value);
     void collect(sqlite3_stmt* stmt, const db::ParsedSql& sql, db::StatementResult& result);
-    void createSessionObjects();
-    void registerImplicitConversions();
     void loadColumnTypes();
     void runScriptStatement(const QString& statement);
     [[noreturn]] void fail(const QString& statement) const;

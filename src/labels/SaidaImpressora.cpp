@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 namespace korvo::labels {
 
 namespace {
@@ -95,6 +97,10 @@ void SaidaImpressora::EnviarTextoSpoolRaw(const QString& parteNome, const QStrin
         }
     }
     const QString impressora = ImpressoraCorrente::nome();
+    // Like the platform's printer object, which raises when asked for the current printer while
+    // there is none; the port writers report it, instead of the label going nowhere unnoticed.
+    if (impressora.isEmpty())
+        throw std::runtime_error("no current printer: none matches and there is no default");
     if (!SpoolCups::existe(impressora)) {
         qCWarning(lcLabels) << "Raw spooler text: printer" << impressora << "not found";
         return;

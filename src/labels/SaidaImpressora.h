@@ -25,7 +25,9 @@ public:
     static void EnviarTextoImpressora(const QString& texto, const QString& porta);
 
     // Raw bytes through the spooler to the first printer whose name contains parteNome (which
-    // then stays the process's current printer), else to the current printer. Silent.
+    // then stays the process's current printer), else to the current printer. Silent about the
+    // spooler's refusals; throws std::runtime_error only when there is no current printer at all
+    // (none matches and there is no default), which the port writers report.
     static void EnviarTextoSpoolRaw(const QString& parteNome, const QString& texto);
 
     // A print file joined into one line, to a port (ANSI) or, for "TSPRN" and "PRN", to the

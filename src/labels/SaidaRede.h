@@ -16,9 +16,13 @@ public:
 
     bool abrir() override;
     bool escrever(const QString& texto) override;
+    // Done once the printer has closed its side in turn; false when it reset the connection or
+    // did not close within the limit.
     bool fechar() override;
 
 private:
+    bool aguardarFechamentoDaImpressora();
+
     QString endereco_;
     Codificacao codificacao_;
     std::chrono::milliseconds limite_;

@@ -11,10 +11,14 @@
 #include "station/StationStatements.h"
 #include "station/TThreadLeitura.h"
 
+#include "platform/PlatformPaths.h"
+
 #include <QAbstractSocket>
 #include <QDateTime>
+#include <QDir>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
 
@@ -29,7 +33,10 @@ StationController::StationController(db::Database& database, OperatorNotifier& n
       qParametros_(database, production::ProductionStatements::Parametros),
       qParametrosProducao_(database, StationStatements::ParametrosProducao),
       qProcesso_(database, StationStatements::Processo),
-      mainTable_(database, StationStatements::MainTable) {}
+      mainTable_(database, StationStatements::MainTable), timerThread_(new QTimer(this)) {
+    timerThread_->setInterval(kIntervaloTimerThread);
+    connect(timerThread_, &QTimer::timeout, this, &StationController::TimerThreadTimer);
+}
 
 StationController::~StationController() {
     // Only an idle controller is released (see FormClose); a cycle never outlives it.
@@ -150,6 +157,8 @@ void StationController::ControlarProcesso(bool start) {
         vReiniciaThread = cbReiniciaThread_.load();
         estado_ = Estado::Executando;
         setProgresso(QStringLiteral("Aguardando a pesagem..."));
+        if (ciclo_ && ciclo_->ehAsuan())
+            timerThread_->start();
         if (ciclo_) {
             ciclo_->LimparLeitura();
             const Variant rendimento =
@@ -162,6 +171,10 @@ void StationController::ControlarProcesso(bool start) {
     } else {
         estado_ = Estado::Parado;
         setProgresso(QStringLiteral("Parado"));
+        if (ciclo_ && ciclo_->ehAsuan()) {
+            timerThread_->stop();
+            ciclo_->EscreverDsr(QStringLiteral("0"));
+        }
         if (ciclo_ && !ciclo_->Terminated()) {
             ciclo_->DesconectarThread();
             ciclo_->Terminate();
@@ -204,6 +217,28 @@ void StationController::liberarSeFechando() {
         emit released();
 }
 
+// The Asuan link is rebuilt: the running cycle stops and a new one starts at once (the old
+// one ends on its own; its termination handler leaves the new one alone).
+void StationController::TimerThreadTimer() {
+    btnInicioClick();
+    btnInicioClick();
+}
+
+void StationController::setIntervaloTimerThread(std::chrono::milliseconds intervalo) {
+    timerThread_->setInterval(intervalo);
+}
+
+bool StationController::timerThreadAtivo() const {
+    return timerThread_->isActive();
+}
+
+QStringList StationController::pastasBibliotecaTags() const {
+    if (!pastasBibliotecaTags_.isEmpty())
+        return pastasBibliotecaTags_;
+    const QDir programa(PlatformPaths::executableFolder());
+    return {programa.path(), programa.filePath(QStringLiteral("../lib"))};
+}
+
 // ---- the error label ------------------------------------------------------------------------
 
 bool StationController::ImpressaoErro(int qtd, const QString& NumeroCaixa, double idioma) {
@@ -230,13 +265,17 @@ bool StationController::ImpressaoErro(int qtd, const QString& NumeroCaixa, doubl
         labels::TGeraEtiquetaTesteira::Ambiente ambiente;
         ambiente.notificador = &notifier_;
         ambiente.pausaConfirmacao = pausaConfirmacao_;
-        const labels::ConclusaoEtiqueta conclusao =
-            labels::TGeraEtiquetaTesteira::CriarEtq(etq, false, ambiente);
-        return conclusao.aguardar();
+        return CriarEtiqueta(etq, ambiente).aguardar();
     } catch (const std::exception& e) {
         qCWarning(lcStation) << "error label not printed:" << e.what();
         return false;
     }
+}
+
+labels::ConclusaoEtiqueta
+StationController::CriarEtiqueta(const labels::TEtiqueta& etq,
+                                 const labels::TGeraEtiquetaTesteira::Ambiente& ambiente) {
+    return labels::TGeraEtiquetaTesteira::CriarEtq(etq, false, ambiente);
 }
 
 // The error layout of the running cycle's line (the box's line), else of the chosen line.
@@ -320,6 +359,25 @@ void StationController::Monitoragem(const QString& texto) {
 void StationController::appendMonitorLine(const QString& linha) {
     log_.append(linha);
     emit linhaMonitorada(linha);
+}
+
+// ---- the window's line combo ------------------------------------------------------------------
+
+QList<StationController::LinhaDisponivel> StationController::linhasDisponiveis() {
+    QList<LinhaDisponivel> linhas;
+    const qsizetype atual = qEmpresa_.recNo();
+    for (qEmpresa_.first(); !qEmpresa_.eof(); qEmpresa_.next())
+        linhas.append({qEmpresa_.field(QStringLiteral("id_linha_producao")).asFloat(),
+                       qEmpresa_.field(QStringLiteral("descricao")).asString()});
+    qEmpresa_.moveTo(atual);
+    return linhas;
+}
+
+void StationController::limparSelecaoLinha() {
+    if (executando())
+        return;
+    qEmpresa_.moveTo(-1);
+    AtualizarBotaoInicio();
 }
 
 } // namespace korvo::station

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/OperatorNotifier.h"
 #include "platform/db/Query.h"
 #include "production/EstacaoProducao.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 
 class QAbstractSocket;
+class QTimer;
 
 namespace korvo::station {
 
@@ -82,6 +84,11 @@ public:
     // Prints the error label of a refused box and waits for its job; false on any failure.
     // Runs on the cycle's thread.
     bool ImpressaoErro(int qtd, const QString& NumeroCaixa, double idioma);
+    // Starts a label job (the cycle's box labels and the error labels); throws when the job
+    // cannot be created.
+    virtual labels::ConclusaoEtiqueta
+    CriarEtiqueta(const labels::TEtiqueta& etq,
+                  const labels::TGeraEtiquetaTesteira::Ambiente& ambiente);
 
     // The window is closing: a running cycle is told to stop; released() follows once no
     // cycle uses the controller any more.
@@ -98,6 +105,17 @@ public:
     void setProgressoDoCiclo(const QString& texto);
     // Empties the monitor log (a new cycle starts with a clean one).
     void limparMonitor();
+
+    // Where an Asuan cycle looks for the PLC tag library: the program's folder, then the lib
+    // folder beside it in a build tree.
+    QStringList pastasBibliotecaTags() const;
+    void setPastasBibliotecaTags(const QStringList& pastas) { pastasBibliotecaTags_ = pastas; }
+
+    // The Asuan tag link is rebuilt (stop, start) every interval while an Asuan cycle runs.
+    static constexpr std::chrono::milliseconds kIntervaloTimerThread{1500000};
+    void setIntervaloTimerThread(std::chrono::milliseconds intervalo);
+    bool timerThreadAtivo() const;
+    void TimerThreadTimer();
 
     // Boxes the cycles have recorded since the controller was made.
     int caixasRegistradas() const { return caixasRegistradas_; }
@@ -128,6 +146,18 @@ public:
     const db::Query& Q_ValidaTodasLinhasTorfresma() const { return qTodasTorfresma_; }
 
     static constexpr int codControleConexao = 10;
+
+    // One entry of the line list as the window's line combo shows it.
+    struct LinhaDisponivel {
+        double id = 0;
+        QString descricao;
+    };
+    // The line list in its order; the chosen line stays chosen.
+    QList<LinhaDisponivel> linhasDisponiveis();
+    // No line chosen (the combo emptied): the start button cannot be pressed.
+    void limparSelecaoLinha();
+    // The day's records, for a grid that reads them row by row.
+    db::Query& MainTable() { return mainTable_; }
 
 signals:
     void progressoAlterado(const QString& texto);
@@ -169,6 +199,8 @@ private:
     std::atomic<int> codigoSIF_{0};
     QStringList log_;
     QPointer<TThreadLeitura> ciclo_;
+    QStringList pastasBibliotecaTags_;
+    QTimer* timerThread_ = nullptr;
     int ciclosAtivos_ = 0;
     std::atomic<bool> cbReiniciaThread_{false};
     std::chrono::milliseconds pausaConfirmacao_{800};

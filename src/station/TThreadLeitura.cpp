@@ -7,6 +7,7 @@
 #include "platform/TextFormat.h"
 #include "platform/db/Query.h"
 #include "production/TabelaErros.h"
+#include "station/BibliotecaTags.h"
 #include "station/StationController.h"
 #include "station/StationLog.h"
 #include "station/StationStatements.h"
@@ -34,6 +35,8 @@ using weighing::Rotinas;
 namespace {
 
 const QString kReaderFailure = u"00000000000000000000000000000g"_s;
+// How often a waiting Asuan station looks at the data-ready tag.
+constexpr std::chrono::milliseconds kIntervaloDtr{10};
 constexpr int kTamanhoLeitura = 25;
 
 QString erro(CodigoErro codigo) {
@@ -105,8 +108,78 @@ bool TThreadLeitura::preparar() {
     CriarConsultas();
     if (!ehAsuan())
         return VerificarPerifericos();
-    // The PLC tag link of Asuan lines is prepared by its own component.
+    return prepararTags();
+}
+
+TThreadLeitura::LigacaoTags::~LigacaoTags() = default;
+
+// The Asuan line's tag link: the library, the tag names of this workstation, the connection
+// and the slots 98, 99 and 0-31. The first failure ends the preparation; the station stays
+// stopped.
+bool TThreadLeitura::prepararTags() {
+    QtdeTagLeitura = 31;
+    tags_ = std::make_shared<LigacaoTags>();
+    tags_->biblioteca = std::make_unique<BibliotecaTags>();
+    BibliotecaTags& biblioteca = *tags_->biblioteca;
+    if (!biblioteca.carregar(janela_.pastasBibliotecaTags())) {
+        janela_.notifier().warning(biblioteca.erro());
+        return falhaPreparacao(CodigoErro::ERROR_9994, true);
+    }
+    try {
+        db::Query plc(database(), StationStatements::ParametrosPLC);
+        plc.setParam(u"codigo_empresa"_s, janela_.Q_Empresa().field(u"codigo_empresa"_s).value());
+        plc.setParam(u"estacao"_s, janela_.edtestacao());
+        plc.open();
+        TagServer = plc.field(u"PLC_TAG_SERVER"_s).asString();
+        TagIdent = plc.field(u"PLC_TAG_IDENTIFICADOR"_s).asString();
+        TagRead = plc.field(u"PLC_TAG_READ_ITEM1"_s).asString();
+        TagWrite = plc.field(u"PLC_TAG_WRITE_ITEM1"_s).asString();
+    } catch (const std::exception& e) {
+        qCWarning(lcStation) << "tag names not read:" << e.what();
+        TagServer.clear();
+    }
+    if (TagServer.isEmpty() || TagIdent.isEmpty() || TagRead.isEmpty() || TagWrite.isEmpty())
+        return falhaPreparacao(CodigoErro::ERROR_9994, true);
+
+    tags_->conexao = biblioteca.ConectarServidorOPC(TagServer);
+    if (tags_->conexao == BibliotecaTags::kSemConexao) {
+        janela_.notifier().warning(erro(CodigoErro::ERROR_9995));
+        return falhaPreparacao(CodigoErro::ERROR_9995, false);
+    }
+    tags_->grupo = biblioteca.AdicionarGrupo(tags_->conexao);
+    biblioteca.ListarItens(tags_->conexao);
+    const auto registrar = [&](int slot, const QString& tag) {
+        const int item = biblioteca.AdicionarItemOPC(tags_->conexao, tags_->grupo, tag);
+        if (item < 0)
+            return false;
+        tags_->itens[static_cast<size_t>(slot)] = item;
+        ++tags_->mynumselecteditems;
+        return true;
+    };
+    if (!registrar(kSlotDsr, TagWrite) || !registrar(kSlotDtr, TagIdent))
+        return falhaPreparacao(CodigoErro::ERROR_9996, true);
+    for (int i = 0; i <= QtdeTagLeitura; ++i)
+        if (!registrar(i, TagRead + u"["_s + QString::number(i) + u"]"_s))
+            return falhaPreparacao(CodigoErro::ERROR_9993, true);
     return true;
+}
+
+// A failed preparation: its record when the code has one, the window left stopped, and the
+// tag server let go.
+bool TThreadLeitura::falhaPreparacao(CodigoErro codigo, bool registrar) {
+    vERRO = erro(codigo);
+    if (registrar)
+        RegistrarErroProducao();
+    janela_.vErroThread = true;
+    janela_.vReiniciaThread = false;
+    DesconectarThread();
+    return false;
+}
+
+void TThreadLeitura::EscreverDsr(const QString& valor) {
+    const std::shared_ptr<LigacaoTags> tags = tags_;
+    if (tags && tags->conexao != BibliotecaTags::kSemConexao)
+        tags->biblioteca->EscreverItemOPC(tags->conexao, tags->grupo, tags->itens[kSlotDsr], valor);
 }
 
 void TThreadLeitura::CriarConsultas() {
@@ -434,6 +507,26 @@ void TThreadLeitura::fecharComponentes() {
 }
 
 void TThreadLeitura::DesconectarThread() {
+    parando_ = true;
+    if (ehAsuan()) {
+        const std::shared_ptr<LigacaoTags> tags = tags_;
+        if (!tags || tags->conexao == BibliotecaTags::kSemConexao)
+            return;
+        BibliotecaTags& biblioteca = *tags->biblioteca;
+        for (const int slot : {kSlotDsr, kSlotDtr})
+            if (tags->itens[static_cast<size_t>(slot)] > 0)
+                biblioteca.RemoverItemOPC(tags->conexao, tags->grupo,
+                                          tags->itens[static_cast<size_t>(slot)]);
+        for (int i = 0; i <= QtdeTagLeitura; ++i)
+            if (tags->itens[static_cast<size_t>(i)] > 0)
+                biblioteca.RemoverItemOPC(tags->conexao, tags->grupo,
+                                          tags->itens[static_cast<size_t>(i)]);
+        biblioteca.RemoverGrupo(tags->conexao, tags->grupo);
+        biblioteca.DesconectarOPC(tags->conexao);
+        tags->mynumselecteditems = 0;
+        tags->conexao = BibliotecaTags::kSemConexao;
+        return;
+    }
     if (ehAplipack()) {
         Rotinas::FecharDispositivo(ssClientAutomatizacao);
     } else if (ehTorfresma()) {
@@ -452,21 +545,45 @@ void TThreadLeitura::DesconectarThread() {
 }
 
 void TThreadLeitura::Aguardando() {
-    QString texto = u"ERP Disponível - Aguardando..."_s;
-    if (ehAplipack())
-        texto = u"ERP Disponível - Aguardando Retorno Server Aplipack..."_s;
-    else if (ehAsuan())
-        texto = u"ERP Disponível - Aguardando Retorno..."_s;
-    janela_.setProgressoDoCiclo(texto);
+    if (ehAsuan()) {
+        // The ERP-ready tag is written on the main thread, with the progress text.
+        QMetaObject::invokeMethod(
+            &janela_,
+            [janela = &janela_, tags = tags_, dsr = TagWrite] {
+                if (tags && tags->conexao != BibliotecaTags::kSemConexao)
+                    tags->biblioteca->EscreverItemOPC(tags->conexao, tags->grupo,
+                                                      tags->itens[kSlotDsr], u"1"_s);
+                janela->setProgresso(u"ERP Disponível - Aguardando Retorno..."_s);
+                janela->Monitoragem(u"DSR: "_s + dsr + u" = 1"_s);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    janela_.setProgressoDoCiclo(ehAplipack()
+                                    ? u"ERP Disponível - Aguardando Retorno Server Aplipack..."_s
+                                    : u"ERP Disponível - Aguardando..."_s);
 }
 
 void TThreadLeitura::Sincronizar() {
-    QString texto = u"Lendo Peso..."_s;
-    if (ehAplipack())
-        texto = u"Executando Processo..."_s;
-    else if (ehAsuan())
-        texto = u"Processando Retorno..."_s;
-    janela_.setProgressoDoCiclo(texto);
+    if (ehAsuan()) {
+        QMetaObject::invokeMethod(
+            &janela_,
+            [janela = &janela_, tags = tags_, dsr = TagWrite, dtr = TagIdent] {
+                const bool ligado = tags && tags->conexao != BibliotecaTags::kSemConexao;
+                if (ligado)
+                    tags->biblioteca->EscreverItemOPC(tags->conexao, tags->grupo,
+                                                      tags->itens[kSlotDsr], u"0"_s);
+                janela->setProgresso(u"Processando Retorno..."_s);
+                janela->Monitoragem(u"DSR: "_s + dsr + u" = 0"_s);
+                if (ligado)
+                    tags->biblioteca->EscreverItemOPC(tags->conexao, tags->grupo,
+                                                      tags->itens[kSlotDtr], u"0"_s);
+                janela->Monitoragem(u"DTR: "_s + dtr + u" = 0"_s);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    janela_.setProgressoDoCiclo(ehAplipack() ? u"Executando Processo..."_s : u"Lendo Peso..."_s);
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar() {
@@ -488,7 +605,7 @@ void TThreadLeitura::responderTorfresma(const QString& texto) {
 labels::ConclusaoEtiqueta TThreadLeitura::CriarEtq(const labels::TEtiqueta& etq) {
     // The box's records are committed before its label is printed.
     marcarRegistro();
-    return production::CicloProducao::CriarEtq(etq);
+    return janela_.CriarEtiqueta(etq, ambienteEtiqueta);
 }
 
 void TThreadLeitura::marcarRegistro() {
@@ -515,14 +632,66 @@ QString TThreadLeitura::GetValue() {
         return GetValueAplipack();
     if (ehTorfresma())
         return GetValueTorfresma();
-    if (ehAsuan()) {
-        // Nothing arrives without the tag link: wait for the stop.
-        std::uint64_t visto = mailbox_.version();
-        while (aguardarMensagem(visto)) {
-        }
+    if (ehAsuan())
+        return GetValueAsuan();
+    return GetValueLeitorBalanca();
+}
+
+// One look at the PLC's tags. The data-ready tag is polled every few milliseconds, not back to
+// back, so that a waiting station stays idle; the two lines of each look are logged only when
+// the tag's value changes, not hundreds of times a second.
+QString TThreadLeitura::GetValueAsuan() {
+    if (aguardarTurno_) {
+        const std::uint64_t visto = mailbox_.version();
+        if (!terminated_)
+            mailbox_.waitForChange(visto, Mailbox::Clock::now() + kIntervaloDtr);
+    }
+    aguardarTurno_ = true;
+    if (terminated_)
+        return {};
+    QString dtr;
+    if (!lerTag(kSlotDtr, dtr)) {
+        if (!terminated_ && !parando_)
+            vERRO = erro(CodigoErro::ERROR_9996);
         return {};
     }
-    return GetValueLeitorBalanca();
+    if (dtr != ultimoDtr_) {
+        janela_.Monitoragem(
+            u"Info: Aguardando DTR = 1 para inciar leitura da tag's \"GetValue myitemdata99\""_s);
+        janela_.Monitoragem(u"Valor DTR = "_s + dtr);
+        ultimoDtr_ = dtr;
+    }
+    if (dtr != u"1"_s)
+        return {};
+    chegada_ = Mailbox::Clock::now();
+    janela_.Monitoragem(u"Try Balança DATA"_s);
+    QString lida;
+    for (int i = 0; i <= QtdeTagLeitura; ++i) {
+        QString valor;
+        if (!lerTag(i, valor)) {
+            if (!terminated_ && !parando_)
+                vERRO = erro(CodigoErro::ERROR_9997);
+            return {};
+        }
+        janela_.Monitoragem(u"\"GetValue myitemdata%1\" : valor retornado "_s.arg(i) + valor);
+        if (!valor.isEmpty())
+            lida += QChar(static_cast<char16_t>(paraInteiro(valor)));
+    }
+    janela_.Monitoragem(u"String Lida Atual = "_s + lida);
+    janela_.Monitoragem(u"FStringAnterior = "_s + FStringAnterior);
+    const QString resultado = lida == FStringAnterior ? QString() : lida;
+    janela_.Monitoragem(u"Valor Retorno Balanca: "_s + resultado);
+    // The reset of the data-ready tag is queued: until it runs the tag may still read "1".
+    ultimoDtr_.clear();
+    return resultado;
+}
+
+bool TThreadLeitura::lerTag(int slot, QString& valor) {
+    const std::shared_ptr<LigacaoTags> tags = tags_;
+    if (!tags || tags->conexao == BibliotecaTags::kSemConexao)
+        return false;
+    return tags->biblioteca->LerItemOPC(tags->conexao, tags->grupo,
+                                        tags->itens[static_cast<size_t>(slot)], valor);
 }
 
 QString TThreadLeitura::GetValueAplipack() {
@@ -586,7 +755,8 @@ QString TThreadLeitura::GetValueTorfresma() {
             break;
     }
     chegada_ = mailbox_.writtenAt(Mailbox::RetornossServerAutomatizacao);
-    const QString resultado = texto != FStringAnterior ? texto : QString();
+    // A stop while waiting ends the wait without a box, whatever text the mailbox still holds.
+    const QString resultado = texto != FStringAnterior && !terminated_ ? texto : QString();
     mailbox_.set(Mailbox::ControleValor, texto);
     janela_.Monitoragem(u"FStringAnterior   = "_s + FStringAnterior);
     janela_.Monitoragem(u"String Lida Atual = "_s + texto);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "production/CicloProducao.h"
+#include "production/TabelaErros.h"
 #include "station/Mailbox.h"
 #include "weighing/TBalanca.h"
 #include "weighing/TParametrizacaoPeriferico.h"
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -21,6 +23,7 @@ class TComPort;
 
 namespace korvo::station {
 
+class BibliotecaTags;
 class StationController;
 class TServerSocket;
 
@@ -60,6 +63,22 @@ public:
     QString GetValue();
     // Decodes the station string in FRetorno and runs the cycle's own checks.
     void DecodificarRetorno();
+
+    // The PLC tag link of an Asuan line: the library, the connection, the group and the item
+    // handle of each slot (98 ERP ready, 99 data ready, 0-31 the data). Shared with the
+    // handshake writes queued onto the main thread, which may run after the cycle is gone.
+    struct LigacaoTags {
+        std::unique_ptr<BibliotecaTags> biblioteca;
+        std::atomic<int> conexao{-1};
+        int grupo = -1;
+        std::array<int, 100> itens{};
+        int mynumselecteditems = 0;
+        ~LigacaoTags();
+    };
+    static constexpr int kSlotDsr = 98;
+    static constexpr int kSlotDtr = 99;
+    // Writes "1" or "0" to the ERP-ready tag (main thread).
+    void EscreverDsr(const QString& valor);
 
     bool ehAsuan() const { return vEsteira == QLatin1String("Asuan"); }
     bool ehAplipack() const { return vEsteira == QLatin1String("Aplipack"); }
@@ -121,6 +140,10 @@ private:
     void marcarRegistro();
 
     // The links.
+    bool prepararTags();
+    bool falhaPreparacao(production::CodigoErro codigo, bool registrar);
+    QString GetValueAsuan();
+    bool lerTag(int slot, QString& valor);
     QString GetValueAplipack();
     QString GetValueTorfresma();
     QString GetValueLeitorBalanca();
@@ -140,6 +163,11 @@ private:
     void decodificarOrigem();
     void decodificarAlmoxarifado();
 
+    std::shared_ptr<LigacaoTags> tags_;
+    // The stop has begun: a tag read that fails now is the disconnection, not a fault.
+    std::atomic<bool> parando_{false};
+    QString ultimoDtr_;
+    bool aguardarTurno_ = false;
     StationController& janela_;
     Mailbox& mailbox_;
     std::atomic<bool> terminated_{false};

@@ -92,6 +92,9 @@ TEST_F(StationProgram, MainJobRunsTheLibraryOnTheDemoDatabase) {
     const Outcome listing = station({QStringLiteral("--list-statements")}, path("demo.db"));
     EXPECT_TRUE(
         listing.out.contains(QStringLiteral("-- RetornaNomeEmpresa (U_KORVO.RetornaNomeEmpresa)")));
+    // An SQL*Plus script: every statement ends with a line holding only "/".
+    EXPECT_TRUE(listing.out.endsWith(QStringLiteral("\n/\n")));
+    EXPECT_TRUE(listing.out.contains(QStringLiteral("\n/\n-- RetornaNomeEmpresa (")));
 }
 
 } // namespace

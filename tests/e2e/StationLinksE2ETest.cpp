@@ -2,6 +2,7 @@
 // printer simulators as separate processes on one embedded database file, over real sockets
 // and pseudo-terminals.
 
+#include "OpcUaTestServer.h"
 #include "hostdb/EmbeddedDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -40,7 +41,8 @@ QString esperado(const QString& tipo) {
         {QStringLiteral("erro1"), QStringLiteral("ERROR_0024")},
         {QStringLiteral("erro2"), QStringLiteral("ERROR_0025")},
         {QStringLiteral("erro3"), QStringLiteral("ERROR_0026")},
-        {QStringLiteral("erro4"), QStringLiteral("ERROR_0027")}};
+        {QStringLiteral("erro4"), QStringLiteral("ERROR_0027")},
+        {QStringLiteral("pieces00"), QStringLiteral("ERROR_0010")}};
     return codigos.value(tipo);
 }
 
@@ -269,4 +271,88 @@ TEST_F(StationLinks, SigtermWhileWaitingStopsWithoutRecord) {
     EXPECT_EQ(station.exitCode(), 0) << saida.toStdString();
     EXPECT_TRUE(saida.contains(QStringLiteral("Finally do execute \"Terminate\"")));
     EXPECT_TRUE(mensagens().isEmpty());
+}
+
+TEST_F(StationLinks, AsuanBoxesFromTheSimulatedPlcGetTheirRecords) {
+    const std::string why = OpcUaTestServer::unavailableReason();
+    if (!why.empty())
+        GTEST_SKIP() << "no simulated PLC: " << why;
+    const QString pronto = dir.filePath(QStringLiteral("plc.ready"));
+    QProcess sim;
+    const int caixas = 5;
+    sim.start(kSim, {QStringLiteral("asuan"), QStringLiteral("--plc-port"), QStringLiteral("0"),
+                     QStringLiteral("--ready-file"), pronto, QStringLiteral("--count"),
+                     QString::number(caixas), QStringLiteral("--faults"),
+                     QStringLiteral("pieces00=1,unknown=1"), QStringLiteral("--database"), db,
+                     QStringLiteral("--line"), QStringLiteral("1"), QStringLiteral("--await")});
+    const QString url = lerArquivo(pronto, 60000);
+    ASSERT_TRUE(url.startsWith(QStringLiteral("opc.tcp://")))
+        << sim.readAllStandardError().toStdString();
+    sql(QStringLiteral("UPDATE korvo_pcp.parametro_balanca SET plc_tag_server = '%1'").arg(url));
+    iniciarEstacao(1, caixas);
+    ASSERT_TRUE(sim.waitForFinished(120000));
+    const QString simulacao = QString::fromUtf8(sim.readAllStandardOutput());
+    EXPECT_EQ(sim.exitCode(), 0) << simulacao.toStdString()
+                                 << sim.readAllStandardError().toStdString();
+    const QString log = saidaEstacao();
+    EXPECT_EQ(station.exitCode(), 0) << log.toStdString();
+    verificarRegistros(simulacao);
+    EXPECT_EQ(etiquetas(), caixas);
+}
+
+// The same Torfresma run through the ODBC backend (Debian's SQLite ODBC driver on a copy of the
+// demo database) records the same rows as through the embedded one.
+TEST_F(StationLinks, TorfresmaOverOdbcRecordsTheSameRowsAsEmbedded) {
+    QString driver;
+    for (const QString& pasta :
+         QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-gnu")}, QDir::Dirs))
+        if (QFile::exists(QStringLiteral("/usr/lib/%1/odbc/libsqlite3odbc.so").arg(pasta)))
+            driver = QStringLiteral("/usr/lib/%1/odbc/libsqlite3odbc.so").arg(pasta);
+    if (driver.isEmpty())
+        GTEST_SKIP() << "no SQLite ODBC driver (libsqliteodbc)";
+    const QString copia = dir.filePath(QStringLiteral("odbc.db"));
+    connection.reset();
+    ASSERT_TRUE(QFile::copy(db, copia));
+    connection = std::make_unique<Connection>(std::make_unique<EmbeddedDatabase>(db));
+
+    QStringList resultados[2];
+    for (int rodada = 0; rodada < 2; ++rodada) {
+        const bool odbc = rodada == 1;
+        const QString base = odbc ? copia : db;
+        const QString porta = QString::number(portaLivre());
+        {
+            Connection c(std::make_unique<EmbeddedDatabase>(base));
+            Query q(c, QStringLiteral("UPDATE korvo_pcp.linha_producao SET port_automatizacao = %1 "
+                                      "WHERE id_linha_producao = 3")
+                           .arg(porta));
+            q.execSql();
+        }
+        const int caixas = 5;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ClientName"), QStringLiteral("DEMO"));
+        QProcess estacao;
+        estacao.setProcessEnvironment(env);
+        estacao.start(kStation,
+                      {QStringLiteral("--database"),
+                       odbc ? QStringLiteral("odbc:Driver=%1;Database=%2").arg(driver, base) : base,
+                       QStringLiteral("--headless"), QStringLiteral("--line"), QStringLiteral("3"),
+                       QStringLiteral("--stop-after"), QString::number(caixas)});
+        ASSERT_TRUE(estacao.waitForStarted());
+        simular({QStringLiteral("torfresma"), QStringLiteral("--port"), porta,
+                 QStringLiteral("--count"), QString::number(caixas), QStringLiteral("--faults"),
+                 QStringLiteral("unknown=1,zero=1"), QStringLiteral("--database"), base,
+                 QStringLiteral("--line"), QStringLiteral("3"), QStringLiteral("--await")});
+        ASSERT_TRUE(estacao.waitForFinished(60000));
+        EXPECT_EQ(estacao.exitCode(), 0) << estacao.readAllStandardOutput().toStdString();
+        Connection c(std::make_unique<EmbeddedDatabase>(base));
+        Query q(c, QStringLiteral("SELECT mensagem_erro, id_pre_etiqueta, string_plc "
+                                  "FROM korvo_pcp.producao_automatica ORDER BY 1, 2"));
+        q.open();
+        for (; !q.eof(); q.next())
+            resultados[rodada].append(q.field(0).asString() + QLatin1Char('|') +
+                                      q.field(1).asString() + QLatin1Char('|') +
+                                      q.field(2).asString());
+    }
+    EXPECT_EQ(resultados[0].size(), 5);
+    EXPECT_EQ(resultados[1], resultados[0]);
 }

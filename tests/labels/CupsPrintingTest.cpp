@@ -1,13 +1,14 @@
 #include "LabelsTestSupport.h"
+#include "ServidorCups.h"
 
 #include "labels/ImpressoraCorrente.h"
 #include "labels/SaidaImpressora.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/AnsiCodec.h"
+#include "platform/Error.h"
 #include "platform/RecordingNotifier.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <cups/cups.h>
 
@@ -17,90 +18,42 @@ using namespace korvo::labels::test;
 
 namespace {
 
-// A private CUPS scheduler for this suite, with raw queues that send to printers listening on
-// 127.0.0.1: one whose name contains "Generic", the default one and one that refuses jobs.
-class ServidorCups {
-public:
+// A private CUPS scheduler with raw queues that send to printers listening on 127.0.0.1: one
+// whose name contains "Generic", the default one and one that refuses jobs.
+class CupsPrintingTest : public LabelsFixture {
+protected:
     static constexpr const char* kGeneric = "Zebra_Generic_Expedicao";
     static constexpr const char* kPadrao = "Etiquetas_Padrao";
     static constexpr const char* kRecusa = "Fila_Recusando";
 
-    bool iniciar() {
-        if (!pasta.isValid()) {
-            erro = QStringLiteral("no temporary folder");
-            return false;
-        }
-        if (!rodar(QStringLiteral(KORVO_CUPS_TEST_SERVER), {QStringLiteral("start"), pasta.path()}))
-            return false;
-        socket = pasta.filePath(QStringLiteral("cups.sock"));
-        const QString fila = QStringLiteral("socket://127.0.0.1:");
-        const bool filas =
-            lpadmin({QStringLiteral("-p"), QLatin1String(kGeneric), QStringLiteral("-E"),
-                     QStringLiteral("-v"), fila + QString::number(generic.porta())}) &&
-            lpadmin({QStringLiteral("-p"), QLatin1String(kPadrao), QStringLiteral("-E"),
-                     QStringLiteral("-v"), fila + QString::number(padrao.porta())}) &&
-            lpadmin({QStringLiteral("-p"), QLatin1String(kRecusa), QStringLiteral("-E"),
-                     QStringLiteral("-v"), fila + QString::number(padrao.porta())}) &&
-            lpadmin({QStringLiteral("-d"), QLatin1String(kPadrao)}) &&
-            rodar(QStringLiteral("cupsreject"),
-                  {QStringLiteral("-h"), socket, QLatin1String(kRecusa)});
-        if (!filas)
-            return false;
-        qputenv("CUPS_SERVER", socket.toUtf8());
-        cupsSetServer(nullptr); // this thread reads CUPS_SERVER anew
-        return true;
-    }
-    void parar() {
-        rodar(QStringLiteral(KORVO_CUPS_TEST_SERVER), {QStringLiteral("stop"), pasta.path()});
-        qunsetenv("CUPS_SERVER");
-        cupsSetServer(nullptr);
-    }
-
-    QTemporaryDir pasta{QStringLiteral("/tmp/korvo-cups-XXXXXX")};
-    QString socket;
-    QString erro;
-    ImpressoraRede generic;
-    ImpressoraRede padrao;
-
-private:
-    bool lpadmin(QStringList argumentos) {
-        argumentos.prepend(socket);
-        argumentos.prepend(QStringLiteral("-h"));
-        return rodar(QStringLiteral("lpadmin"), argumentos);
-    }
-    bool rodar(const QString& programa, const QStringList& argumentos) {
-        QProcess processo;
-        processo.start(programa, argumentos);
-        if (processo.waitForFinished(60000) && processo.exitStatus() == QProcess::NormalExit &&
-            processo.exitCode() == 0)
-            return true;
-        erro = programa + QLatin1Char(' ') + argumentos.join(QLatin1Char(' ')) +
-               QStringLiteral(": ") + processo.errorString() + QLatin1Char(' ') +
-               QString::fromUtf8(processo.readAllStandardError());
-        return false;
-    }
-};
-
-class CupsPrintingTest : public LabelsFixture {
-protected:
     static void SetUpTestSuite() {
         LabelsFixture::SetUpTestSuite();
         servidor = new ServidorCups;
-        iniciado = servidor->iniciar();
+        generic = new ImpressoraRede;
+        padrao = new ImpressoraRede;
+        iniciado = servidor->iniciar() &&
+                   servidor->criarFila(QLatin1String(kGeneric), generic->porta()) &&
+                   servidor->criarFila(QLatin1String(kPadrao), padrao->porta()) &&
+                   servidor->criarFila(QLatin1String(kRecusa), padrao->porta()) &&
+                   servidor->administrar(QStringLiteral("lpadmin"),
+                                         {QStringLiteral("-d"), QLatin1String(kPadrao)}) &&
+                   servidor->administrar(QStringLiteral("cupsreject"), {QLatin1String(kRecusa)});
     }
     static void TearDownTestSuite() {
-        if (iniciado)
-            servidor->parar();
         delete servidor;
         servidor = nullptr;
+        delete generic;
+        generic = nullptr;
+        delete padrao;
+        padrao = nullptr;
     }
     void SetUp() override {
         if (!iniciado)
             GTEST_SKIP() << "The private CUPS scheduler could not start: "
-                         << servidor->erro.toStdString();
+                         << servidor->erro().toStdString();
         LabelsFixture::SetUp();
-        servidor->generic.limpar();
-        servidor->padrao.limpar();
+        generic->limpar();
+        padrao->limpar();
     }
     int enviarSpool(const QString& arquivo, const QString& impressora) {
         return SaidaImpressora::EnviarArquivoSpool(arquivo, impressora,
@@ -120,6 +73,8 @@ protected:
 
     static constexpr const char* kTresLinhas = "^XA\r\n^FDLINHA^FS\r\n^XZ\r\n";
     static inline ServidorCups* servidor = nullptr;
+    static inline ImpressoraRede* generic = nullptr;
+    static inline ImpressoraRede* padrao = nullptr;
     static inline bool iniciado = false;
     QStringList mensagens;
 };
@@ -127,30 +82,30 @@ protected:
 TEST_F(CupsPrintingTest, GenericInAnyCaseGoesRawToTheGenericPrinterAndKeepsIt) {
     SaidaImpressora::EnviarTextoImpressora(QStringLiteral("^XA^FDOlá^FS^XZ"),
                                            QStringLiteral("generic"));
-    ASSERT_TRUE(servidor->generic.aguardar(1));
-    EXPECT_EQ(servidor->generic.recebidos().first(), QByteArray("^XA^FDOl\xC3\xA1^FS^XZ"));
-    EXPECT_EQ(ImpressoraCorrente::nome(), QLatin1String(ServidorCups::kGeneric));
+    ASSERT_TRUE(generic->aguardar(1));
+    EXPECT_EQ(generic->recebidos().first(), QByteArray("^XA^FDOl\xC3\xA1^FS^XZ"));
+    EXPECT_EQ(ImpressoraCorrente::nome(), QLatin1String(kGeneric));
 }
 
 TEST_F(CupsPrintingTest, WithoutAGenericPrinterRawTextGoesToTheCurrentPrinter) {
-    EXPECT_EQ(ImpressoraCorrente::nome(), QLatin1String(ServidorCups::kPadrao));
+    EXPECT_EQ(ImpressoraCorrente::nome(), QLatin1String(kPadrao));
     SaidaImpressora::EnviarTextoSpoolRaw(QStringLiteral("Nenhuma"), QStringLiteral("CRU"));
-    ASSERT_TRUE(servidor->padrao.aguardar(1));
-    EXPECT_EQ(servidor->padrao.recebidos().first(), QByteArray("CRU"));
-    EXPECT_TRUE(servidor->generic.recebidos().isEmpty());
+    ASSERT_TRUE(padrao->aguardar(1));
+    EXPECT_EQ(padrao->recebidos().first(), QByteArray("CRU"));
+    EXPECT_TRUE(generic->recebidos().isEmpty());
 }
 
 TEST_F(CupsPrintingTest, SpoolerJobCarriesThePrintFileByteForByte) {
     EXPECT_EQ(enviarSpool(arquivoTresLinhas(), QString()), 0);
-    ASSERT_TRUE(servidor->padrao.aguardar(1));
-    EXPECT_EQ(servidor->padrao.recebidos().first(), QByteArray(kTresLinhas));
+    ASSERT_TRUE(padrao->aguardar(1));
+    EXPECT_EQ(padrao->recebidos().first(), QByteArray(kTresLinhas));
     EXPECT_TRUE(mensagens.isEmpty());
 }
 
 TEST_F(CupsPrintingTest, SpoolerProblemsShowTheirMessagesWithTheErrorCode) {
     EXPECT_EQ(enviarSpool(arquivoTresLinhas(), QStringLiteral("Nao_Instalada")),
               IPP_STATUS_ERROR_NOT_FOUND);
-    EXPECT_EQ(enviarSpool(arquivoTresLinhas(), QLatin1String(ServidorCups::kRecusa)),
+    EXPECT_EQ(enviarSpool(arquivoTresLinhas(), QLatin1String(kRecusa)),
               IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS);
     EXPECT_EQ(
         mensagens,
@@ -168,12 +123,19 @@ TEST_F(CupsPrintingTest, WorkstationWithoutPrinters) {
     qputenv("CUPS_SERVER", QFile::encodeName(caminho(QStringLiteral("sem-agendador.sock"))));
     cupsSetServer(nullptr);
     EXPECT_NE(enviarSpool(arquivoTresLinhas(), QString()), 0);
-    SaidaImpressora::EnviarTextoImpressora(QStringLiteral("^XA^XZ"),
-                                           QStringLiteral("GENERIC")); // silent
-    qputenv("CUPS_SERVER", servidor->socket.toUtf8());
+    // No current printer either: the raw label has nowhere to go.
+    QString generic;
+    try {
+        SaidaImpressora::EnviarTextoImpressora(QStringLiteral("^XA^XZ"), QStringLiteral("GENERIC"));
+    } catch (const korvo::Error& e) {
+        generic = e.message();
+    }
+    qputenv("CUPS_SERVER", servidor->socket().toUtf8());
     cupsSetServer(nullptr);
     ASSERT_EQ(mensagens.size(), 1);
     EXPECT_TRUE(mensagens.first().startsWith(QStringLiteral("Impressora Padrão não localizada !")));
+    EXPECT_EQ(generic,
+              QStringLiteral("Problemas ao abrir conexão com a porta GENERIC da impressora !"));
 }
 
 // The fixed-column demo label through the spooler: the print file exactly as the printer gets it.
@@ -192,8 +154,8 @@ TEST_F(CupsPrintingTest, FixedColumnLabelAsSpoolerJobMatchesItsGoldenFile) {
     RecordingNotifier notificador;
     EXPECT_TRUE(esperarTrabalho(
         TGeraEtiquetaTesteira::CriarEtq(e, false, {&notificador, std::chrono::milliseconds(0)})));
-    ASSERT_TRUE(servidor->padrao.aguardar(1));
-    conferirGolden(QStringLiteral("caixa_colunas_fixas.prn"), servidor->padrao.recebidos().first());
+    ASSERT_TRUE(padrao->aguardar(1));
+    conferirGolden(QStringLiteral("caixa_colunas_fixas.prn"), padrao->recebidos().first());
     EXPECT_TRUE(notificador.calls().isEmpty());
 }
 
@@ -222,12 +184,12 @@ TEST_F(CupsPrintingTest, FixedColumnPrintFileHasOneLinePerRecordAndRow) {
     e.numeroCaixa = QStringLiteral("isento");
     EXPECT_TRUE(esperarTrabalho(
         TGeraEtiquetaTesteira::CriarEtq(e, false, {nullptr, std::chrono::milliseconds(0)})));
-    ASSERT_TRUE(servidor->padrao.aguardar(1));
+    ASSERT_TRUE(padrao->aguardar(1));
     const QString primeiro = texto(
         QStringLiteral("SELECT descricao FROM korvo_ven.produto WHERE codigo_produto = 100101"));
     const QString segundo = texto(
         QStringLiteral("SELECT descricao FROM korvo_ven.produto WHERE codigo_produto = 100102"));
-    EXPECT_EQ(servidor->padrao.recebidos().first(),
+    EXPECT_EQ(padrao->recebidos().first(),
               korvo::AnsiCodec::encode(primeiro + QStringLiteral("\r\n--\r\n") + segundo +
                                        QStringLiteral("\r\n--\r\n")));
 }

@@ -35,28 +35,54 @@ bool esperarTrabalho(const ConclusaoEtiqueta& conclusao, int limiteMs) {
     return esperar([&] { return conclusao.terminado(); }, limiteMs);
 }
 
-ImpressoraRede::ImpressoraRede() {
-    servidor_.listen(QHostAddress::LocalHost, 0);
-    connect(&servidor_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = servidor_.nextPendingConnection()) {
-            auto dados = std::make_shared<QByteArray>();
-            connect(socket, &QTcpSocket::readyRead, socket,
-                    [socket, dados] { dados->append(socket->readAll()); });
-            connect(socket, &QTcpSocket::disconnected, this, [this, socket, dados] {
-                dados->append(socket->readAll());
-                recebidos_.append(*dados);
-                socket->deleteLater();
+ImpressoraRede::ImpressoraRede() : servidor_(new QTcpServer) {
+    servidor_->moveToThread(&thread_);
+    QObject::connect(&thread_, &QThread::finished, servidor_, &QObject::deleteLater);
+    thread_.start();
+    QMetaObject::invokeMethod(
+        servidor_,
+        [this] {
+            servidor_->listen(QHostAddress::LocalHost, 0);
+            porta_ = servidor_->serverPort();
+            QObject::connect(servidor_, &QTcpServer::newConnection, servidor_, [this] {
+                while (QTcpSocket* socket = servidor_->nextPendingConnection()) {
+                    auto dados = std::make_shared<QByteArray>();
+                    QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                     [socket, dados] { dados->append(socket->readAll()); });
+                    QObject::connect(socket, &QTcpSocket::disconnected, socket,
+                                     [this, socket, dados] {
+                                         dados->append(socket->readAll());
+                                         std::lock_guard lock(mutex_);
+                                         recebidos_.append(*dados);
+                                         socket->deleteLater();
+                                     });
+                }
             });
-        }
-    });
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+ImpressoraRede::~ImpressoraRede() {
+    thread_.quit();
+    thread_.wait();
 }
 
 QString ImpressoraRede::endereco() const {
     return QStringLiteral("tcp://127.0.0.1:") + QString::number(porta());
 }
 
+QList<QByteArray> ImpressoraRede::recebidos() const {
+    std::lock_guard lock(mutex_);
+    return recebidos_;
+}
+
 bool ImpressoraRede::aguardar(int conexoes, int limiteMs) {
-    return esperar([&] { return recebidos_.size() >= conexoes; }, limiteMs);
+    return esperar([&] { return recebidos().size() >= conexoes; }, limiteMs);
+}
+
+void ImpressoraRede::limpar() {
+    std::lock_guard lock(mutex_);
+    recebidos_.clear();
 }
 
 void LabelsFixture::SetUpTestSuite() {

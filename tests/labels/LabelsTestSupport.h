@@ -5,14 +5,16 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QObject>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace korvo::labels::test {
 
@@ -24,20 +26,28 @@ bool esperar(const std::function<bool()>& done, int limiteMs = 30000);
 // A label job seen through to its end while the main thread keeps serving its events.
 bool esperarTrabalho(const ConclusaoEtiqueta& conclusao, int limiteMs = 30000);
 
-// A raw network printer on 127.0.0.1: records the bytes of every connection it received.
-class ImpressoraRede : public QObject {
-    Q_OBJECT
+// A raw network printer on 127.0.0.1: records the bytes of every connection it received. It is
+// served by a thread of its own, like a printer on the network, so that it takes a label and
+// closes the connection in turn even while the sender blocks the main thread.
+class ImpressoraRede {
 public:
     ImpressoraRede();
-    quint16 porta() const { return servidor_.serverPort(); }
+    ~ImpressoraRede();
+    ImpressoraRede(const ImpressoraRede&) = delete;
+    ImpressoraRede& operator=(const ImpressoraRede&) = delete;
+
+    quint16 porta() const { return porta_; }
     QString endereco() const;
     // Connections already closed by the sender, in arrival order.
-    QList<QByteArray> recebidos() const { return recebidos_; }
+    QList<QByteArray> recebidos() const;
     bool aguardar(int conexoes, int limiteMs = 30000);
-    void limpar() { recebidos_.clear(); }
+    void limpar();
 
 private:
-    QTcpServer servidor_;
+    QThread thread_;
+    QTcpServer* servidor_; // lives on thread_
+    quint16 porta_ = 0;
+    mutable std::mutex mutex_;
     QList<QByteArray> recebidos_;
 };
 

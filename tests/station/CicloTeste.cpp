@@ -43,7 +43,8 @@ ImpressoraTeste::ImpressoraTeste() {
             QObject::connect(cliente, &QTcpSocket::readyRead, cliente,
                              [cliente, recebido] { recebido->append(cliente->readAll()); });
             QObject::connect(cliente, &QTcpSocket::disconnected, this, [this, cliente, recebido] {
-                recebido->append(cliente->readAll());
+                if (cliente->isOpen())
+                    recebido->append(cliente->readAll());
                 etiquetas_.append(*recebido);
                 cliente->deleteLater();
             });
@@ -96,6 +97,8 @@ void CicloTeste::TearDown() {
 }
 
 void CicloTeste::escolherLinha(int linha) {
+    QObject::connect(controller.get(), &StationController::linhaMonitorada, controller.get(),
+                     [this](const QString& texto) { monitorTotal.append(texto); });
     controller->FormShow();
     controller->setMonitorar(true);
     ASSERT_TRUE(controller->selecionarLinha(linha));
@@ -147,7 +150,7 @@ bool CicloTeste::esperarRegistros(int quantidade, int milissegundos) {
 }
 
 bool CicloTeste::monitorContem(const QString& trecho) const {
-    for (const QString& linha : controller->monitorLog())
+    for (const QString& linha : monitorTotal)
         if (linha.contains(trecho))
             return true;
     return false;

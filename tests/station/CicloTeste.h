@@ -76,4 +76,6 @@ protected:
     korvo::RecordingNotifier avisos;
     std::unique_ptr<ImpressoraTeste> impressora;
     std::unique_ptr<korvo::station::StationController> controller;
+    // Every monitor line of the test, across cycles (a new cycle empties the controller's log).
+    QStringList monitorTotal;
 };

@@ -1,5 +1,7 @@
 #include "CicloTeste.h"
 
+#include "host/TDataModule_Library.h"
+#include "platform/Error.h"
 #include "production/TabelaErros.h"
 #include "station/TThreadLeitura.h"
 
@@ -216,4 +218,38 @@ TEST_F(CicloTorfresma, UnexpectedErrorEndsTheCycleAndRestartStartsANewOne) {
             << diagnostico();
         parar();
     }
+}
+
+namespace {
+
+// A station whose label jobs cannot be created.
+class EstacaoSemEtiquetas : public korvo::station::StationController {
+public:
+    using StationController::StationController;
+    korvo::labels::ConclusaoEtiqueta
+    CriarEtiqueta(const korvo::labels::TEtiqueta&,
+                  const korvo::labels::TGeraEtiquetaTesteira::Ambiente&) override {
+        throw korvo::Error(QStringLiteral("no thread for the label job"));
+    }
+};
+
+} // namespace
+
+// The box is stored, then its label job fails: an accepted and a refused record, and the
+// equipment hears "200" then "400".
+TEST_F(CicloTorfresma, ALabelJobThatCannotStartGivesBothRecordsAndBothReplies) {
+    controller =
+        std::make_unique<EstacaoSemEtiquetas>(korvo::host::DataModule_Library->Database1, avisos);
+    controller->setPausaConfirmacao(std::chrono::milliseconds(0));
+    escolherLinha(3);
+    iniciarConectado();
+    const QString recebido =
+        caixaComResposta(caixa(100101, 30011, QStringLiteral("04"), QStringLiteral("20800")), 2);
+    EXPECT_EQ(recebido, QStringLiteral("200: Transação OK400: ") + texto(CodigoErro::ERROR_9992));
+    ASSERT_TRUE(esperarRegistros(2));
+    const QList<Registro> r = registros();
+    EXPECT_EQ(r.at(0).mensagem, QStringLiteral("Gerado Lote Entrada"));
+    EXPECT_EQ(r.at(1).mensagem, texto(CodigoErro::ERROR_9992));
+    EXPECT_EQ(r.at(1).preEtiqueta, QStringLiteral("30011"));
+    EXPECT_TRUE(controller->executando());
 }

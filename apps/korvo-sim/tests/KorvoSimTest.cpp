@@ -1,9 +1,10 @@
-// The simulator's texts, fault mix and pre-label choice: what a station under commissioning
-// receives depends on them box by box.
+// The simulator's texts, fault mix, pre-label choice and command line: what a station under
+// commissioning receives depends on them box by box.
 
 #include "BoxPlan.h"
 #include "BoxSource.h"
 #include "FaultMix.h"
+#include "SimOptions.h"
 #include "StationStringFormat.h"
 #include "TorfresmaReplies.h"
 #include "hostdb/EmbeddedDatabase.h"
@@ -25,12 +26,13 @@ PreLabel preLabel(qint64 id, qint64 productCode = 100101, qint64 grossGrams = 20
             grossGrams};
 }
 
-SimBox box(BoxKind kind, const PreLabel& label, qint64 grams, int variant = 0) {
+SimBox box(BoxKind kind, const PreLabel& label, qint64 grams, int variant = 0, int pieces = 4) {
     SimBox b;
     b.kind = kind;
     b.preLabel = label;
     b.weightGrams = grams;
     b.variant = variant;
+    b.pieces = pieces;
     return b;
 }
 
@@ -86,9 +88,31 @@ TEST(StationStringFormat, TextsOfEachEquipment) {
          QStringLiteral("0001001010000030001R1004%")},
         {"serial short read", SimMode::Serial, box(BoxKind::Short, p, 20800),
          QStringLiteral("0001001010000030001R1004")},
+        {"asuan valid", SimMode::Asuan, box(BoxKind::Valid, p, 20800),
+         QStringLiteral("0001001010000030001R1004%20800g")},
+        {"asuan pieces 00", SimMode::Asuan, box(BoxKind::Pieces00, p, 20800, 0, 0),
+         QStringLiteral("0001001010000030001R1000%20800g")},
+        {"asuan zero", SimMode::Asuan, box(BoxKind::Zero, p, 0),
+         QStringLiteral("0001001010000030001R1004%0g")},
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(StationStringFormat::sentText(c.mode, c.box), c.expected) << c.name;
+}
+
+TEST(StationStringFormat, AsuanDataTagsHoldOneCharacterCodeEachAndEmptyAfterTheText) {
+    const QStringList values = StationStringFormat::asuanDataValues(QStringLiteral("09R%g"));
+    ASSERT_EQ(values.size(), StationStringFormat::kAsuanDataTags);
+    EXPECT_EQ(values.mid(0, 6),
+              (QStringList{QStringLiteral("48"), QStringLiteral("57"), QStringLiteral("82"),
+                           QStringLiteral("37"), QStringLiteral("103"), QString()}));
+    EXPECT_EQ(values.count(QString()), StationStringFormat::kAsuanDataTags - 5);
+    EXPECT_EQ(StationStringFormat::asuanDataValues(QString(32, QLatin1Char('A'))).last(),
+              QStringLiteral("65"));
+    EXPECT_THROW(StationStringFormat::asuanDataValues(QString(33, QLatin1Char('A'))), korvo::Error);
+    // 999999 g is the heaviest box whose station string fills the 32 tags.
+    EXPECT_NO_THROW(StationStringFormat::asuanText(box(BoxKind::Valid, preLabel(1), 999999)));
+    EXPECT_THROW(StationStringFormat::asuanText(box(BoxKind::Valid, preLabel(1), 1000000)),
+                 korvo::Error);
 }
 
 TEST(StationStringFormat, ScaleReadingIsStxSevenDigitsSCr) {
@@ -146,6 +170,10 @@ TEST(FaultMix, MixErrors) {
         {"silent=1", SimMode::Torfresma},   {"unknown", SimMode::Serial},
         {"unknown=x", SimMode::Serial},     {"unknown=-1", SimMode::Serial},
         {"zero=1,zero=2", SimMode::Serial}, {"valid=1", SimMode::Serial},
+        {"pieces00=1", SimMode::Torfresma}, {"pieces00=1", SimMode::Aplipack},
+        {"pieces00=1", SimMode::Serial},    {"erro1=1", SimMode::Asuan},
+        {"noleido=1", SimMode::Asuan},      {"short=1", SimMode::Asuan},
+        {"silent=1", SimMode::Asuan},
     };
     for (const auto& c : bad)
         EXPECT_THROW(FaultMix::parse(QString::fromLatin1(c.mix), c.mode), korvo::Error) << c.mix;
@@ -172,6 +200,16 @@ TEST(FaultMix, FaultsAreSpreadWithTheirCountsAndTheRunStartsValid) {
             << "faults meet at box " << i + 1;
 }
 
+TEST(FaultMix, AsuanTakesTheCommonFaultsAndPieces00) {
+    const FaultMix mix =
+        FaultMix::parse(QStringLiteral("unknown=1, used=1, zero=1, PIECES00=2"), SimMode::Asuan);
+    const QMap<BoxKind, int> counts = countKinds(mix.sequence(10));
+    EXPECT_EQ(counts.value(BoxKind::Pieces00), 2);
+    EXPECT_EQ(counts.value(BoxKind::Valid), 5);
+    for (const BoxKind kind : {BoxKind::Unknown, BoxKind::Used, BoxKind::Zero})
+        EXPECT_EQ(counts.value(kind), 1);
+}
+
 TEST(FaultMix, AllFaultsFillTheRun) {
     const FaultMix mix = FaultMix::parse(QStringLiteral("noleido=2,unknown=1"), SimMode::Aplipack);
     const QList<BoxKind> kinds = mix.sequence(3);
@@ -189,27 +227,38 @@ QList<SimBox> plan(SimMode mode, const QString& faults, int count, int unused,
 }
 
 TEST(BoxPlan, ValidBoxesTakeTheUnusedPreLabelsInOrderAndFaultsConsumeNone) {
-    const QList<SimBox> boxes =
-        plan(SimMode::Torfresma, QStringLiteral("zero=2,unknown=1,erro2=1"), 10, 6);
-    QList<qint64> valid;
-    for (int i = 0; i < boxes.size(); ++i) {
-        const SimBox& b = boxes[i];
-        EXPECT_EQ(b.number, i + 1);
-        if (b.kind == BoxKind::Valid) {
-            valid.append(b.preLabel.id);
-            EXPECT_EQ(b.weightGrams, b.preLabel.grossGrams);
-        } else if (b.kind == BoxKind::Zero) {
-            EXPECT_EQ(b.weightGrams, 0);
-            EXPECT_FALSE(valid.contains(b.preLabel.id)) << "a zero box never repeats a sent one";
-        } else if (b.kind == BoxKind::Unknown) {
-            EXPECT_EQ(b.preLabel.id, BoxPlan::kUnknownPreLabel);
+    const struct {
+        SimMode mode;
+        const char* faults;
+    } runs[] = {
+        {SimMode::Torfresma, "zero=2,unknown=1,erro2=1"},
+        {SimMode::Asuan, "pieces00=2,zero=1,unknown=1"},
+    };
+    for (const auto& run : runs) {
+        const QList<SimBox> boxes = plan(run.mode, QString::fromLatin1(run.faults), 10, 6);
+        QList<qint64> valid;
+        for (int i = 0; i < boxes.size(); ++i) {
+            const SimBox& b = boxes[i];
+            EXPECT_EQ(b.number, i + 1);
+            EXPECT_EQ(b.pieces, b.kind == BoxKind::Pieces00 ? 0 : 4) << run.faults;
+            if (b.kind == BoxKind::Valid) {
+                valid.append(b.preLabel.id);
+                EXPECT_EQ(b.weightGrams, b.preLabel.grossGrams);
+            } else if (b.kind == BoxKind::Zero || b.kind == BoxKind::Pieces00) {
+                EXPECT_EQ(b.weightGrams, b.kind == BoxKind::Zero ? 0 : b.preLabel.grossGrams);
+                EXPECT_FALSE(valid.contains(b.preLabel.id))
+                    << run.faults << ": a borrowed pre-label never repeats a sent one";
+            } else if (b.kind == BoxKind::Unknown) {
+                EXPECT_EQ(b.preLabel.id, BoxPlan::kUnknownPreLabel);
+            }
         }
+        EXPECT_EQ(valid, (QList<qint64>{30001, 30002, 30003, 30004, 30005, 30006})) << run.faults;
     }
-    EXPECT_EQ(valid, (QList<qint64>{30001, 30002, 30003, 30004, 30005, 30006}));
 }
 
 TEST(BoxPlan, UsedRepeatsAnEarlierValidBoxButNeverTheOneJustBefore) {
-    for (const SimMode mode : {SimMode::Torfresma, SimMode::Aplipack, SimMode::Serial}) {
+    for (const SimMode mode :
+         {SimMode::Torfresma, SimMode::Aplipack, SimMode::Serial, SimMode::Asuan}) {
         const QList<SimBox> boxes = plan(mode, QStringLiteral("used=3"), 8, 5);
         QList<qint64> sent;
         for (int i = 0; i < boxes.size(); ++i) {
@@ -239,6 +288,8 @@ TEST(BoxPlan, TooFewPreLabelsFailBeforeAnythingIsSent) {
     // A zero box after the last valid one borrows one more unused pre-label.
     EXPECT_THROW(plan(SimMode::Torfresma, QStringLiteral("zero=2"), 4, 2), korvo::Error);
     EXPECT_NO_THROW(plan(SimMode::Torfresma, QStringLiteral("zero=2"), 4, 3));
+    EXPECT_THROW(plan(SimMode::Asuan, QStringLiteral("pieces00=2"), 4, 2), korvo::Error);
+    EXPECT_NO_THROW(plan(SimMode::Asuan, QStringLiteral("pieces00=2"), 4, 3));
 }
 
 TEST(BoxPlan, NoBoxRepeatsTheTextOfTheBoxBeforeIt) {
@@ -251,6 +302,8 @@ TEST(BoxPlan, NoBoxRepeatsTheTextOfTheBoxBeforeIt) {
         {SimMode::Torfresma, "used=2,erro4=1", 3},
         {SimMode::Aplipack, "noleido=3,unknown=3,zero=2", 9},
         {SimMode::Serial, "short=2,silent=2,zero=2,unknown=2", 9},
+        {SimMode::Asuan, "pieces00=4,zero=3,unknown=3,used=1", 12},
+        {SimMode::Asuan, "pieces00=2", 2},
     };
     for (const auto& run : runs) {
         const QList<SimBox> boxes = plan(run.mode, QString::fromLatin1(run.faults), run.count,
@@ -260,6 +313,73 @@ TEST(BoxPlan, NoBoxRepeatsTheTextOfTheBoxBeforeIt) {
                       StationStringFormat::seenByStation(run.mode, boxes[i - 1]))
                 << run.faults << " box " << i + 1;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command line of the asuan mode
+
+QString parseError(const QString& arguments) {
+    SimOptions options;
+    QString error;
+    const QStringList args =
+        QStringList{QStringLiteral("korvo-sim")} + arguments.split(QLatin1Char(' '));
+    EXPECT_FALSE(options.parse(args, error)) << arguments.toStdString();
+    return error;
+}
+
+SimOptions parsed(const QString& arguments) {
+    SimOptions options;
+    QString error;
+    const QStringList args =
+        QStringList{QStringLiteral("korvo-sim")} + arguments.split(QLatin1Char(' '));
+    EXPECT_TRUE(options.parse(args, error))
+        << arguments.toStdString() << ": " << error.toStdString();
+    return options;
+}
+
+TEST(SimOptions, AsuanCommandLineErrorsNameTheOption) {
+    const struct {
+        const char* arguments;
+        const char* named;
+    } bad[] = {
+        {"asuan", "--line"},
+        {"asuan --line 1 --port 4840", "--port"},
+        {"asuan --plc-only --line 1", "--line"},
+        {"asuan --plc-only --count 2", "--count"},
+        {"asuan --plc-only --plc-url opc.tcp://127.0.0.1:4841", "--plc-url"},
+        {"asuan --line 1 --plc-url opc.tcp://127.0.0.1:4841 --plc-port 4842", "--plc-port"},
+        {"asuan --line 1 --plc-url opc.tcp://127.0.0.1:4841 --plc-script x.js", "--plc-script"},
+        {"asuan --line 1 --plc-url 127.0.0.1:4841", "--plc-url"},
+        {"asuan --line 1 --plc-port 65536", "--plc-port"},
+        {"asuan --line 1 --station-timeout 0", "--station-timeout"},
+        {"asuan --line 1 --faults erro2=1", "erro2"},
+        {"torfresma --port 4000 --line 3 --plc-only", "--plc-only"},
+    };
+    for (const auto& c : bad)
+        EXPECT_TRUE(parseError(QString::fromLatin1(c.arguments)).contains(QLatin1String(c.named)))
+            << c.arguments;
+}
+
+TEST(SimOptions, AsuanRunsAStartedOrAGivenPlc) {
+    const SimOptions started = parsed(QStringLiteral("asuan --line 1"));
+    EXPECT_EQ(started.mode, SimMode::Asuan);
+    EXPECT_TRUE(started.plcUrl.isEmpty());
+    EXPECT_EQ(started.plcPort, 4841);
+    EXPECT_EQ(started.linePrefix, QStringLiteral("ns=1;s=Linha1"));
+    EXPECT_EQ(started.stationTimeoutMs, 30000);
+    EXPECT_EQ(started.settleMs, 0);
+
+    const SimOptions given =
+        parsed(QStringLiteral("asuan --line 1 --plc-url opc.tcp://10.0.0.5:4840 --line-prefix "
+                              "ns=2;s=Linha2 --station-timeout 500 --faults pieces00=1 --count 2"));
+    EXPECT_EQ(given.plcUrl, QStringLiteral("opc.tcp://10.0.0.5:4840"));
+    EXPECT_EQ(given.linePrefix, QStringLiteral("ns=2;s=Linha2"));
+    EXPECT_EQ(given.stationTimeoutMs, 500);
+    EXPECT_EQ(given.faults.count(BoxKind::Pieces00), 1);
+
+    const SimOptions plcOnly = parsed(QStringLiteral("asuan --plc-only --plc-port 0"));
+    EXPECT_TRUE(plcOnly.plcOnly);
+    EXPECT_EQ(plcOnly.plcPort, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

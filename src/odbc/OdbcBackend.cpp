@@ -1,0 +1,175 @@
+#include "odbc/OdbcBackend.h"
+
+#include "hostdb/HostPackages.h"
+#include "hostdb/SqliteSession.h"
+#include "odbc/OdbcConnectionString.h"
+#include "platform/db/DatabaseError.h"
+
+#include <sqlext.h>
+
+Q_LOGGING_CATEGORY(lcOdbc, "korvo.odbc", QtWarningMsg)
+
+namespace korvo::odbc {
+
+using db::DatabaseError;
+
+namespace {
+
+constexpr qsizetype kStatementCacheSize = 256;
+
+} // namespace
+
+OdbcBackend::OdbcBackend(const QString& connectionString)
+    : connectionString_(connectionString), environment_(SQL_HANDLE_ENV, SQL_NULL_HANDLE) {
+    SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION,
+                  reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    connect(connectionString_);
+    dbmsName_ = connectionInfo(SQL_DBMS_NAME);
+    if (dbmsName_.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
+        dialect_ = OdbcDialect::Sqlite;
+        if (completeSqliteSettings())
+            connect(connectionString_);
+        const QStringList& names = hostdb::HostPackages::names();
+        rewriter_ =
+            std::make_unique<hostdb::OracleRewriter>(QSet<QString>(names.begin(), names.end()));
+        checkExtension();
+        loadColumnTypes();
+    }
+    dataSource_ = connectionInfo(SQL_DATA_SOURCE_NAME);
+    // Without a data source name: the database the string names (SQLite's file, Oracle's DBQ).
+    for (const char* key : {"Database", "DBQ"}) {
+        if (dataSource_.isEmpty())
+            dataSource_ = OdbcConnectionString::value(connectionString_, QLatin1String(key));
+    }
+    qCInfo(lcOdbc).noquote() << "connected:" << description();
+}
+
+OdbcBackend::~OdbcBackend() {
+    // Statements go before their connection.
+    statementCache_.clear();
+}
+
+bool OdbcBackend::completeSqliteSettings() {
+    const QString before = connectionString_;
+    // The Oracle functions live in an extension that the driver loads as it connects.
+    if (OdbcConnectionString::value(connectionString_, QStringLiteral("LoadExt")).isEmpty())
+        connectionString_ = OdbcConnectionString::with(connectionString_, QStringLiteral("LoadExt"),
+                                                       sqliteExtensionPath());
+    // A committed box survives a power cut, as on the embedded database.
+    if (OdbcConnectionString::value(connectionString_, QStringLiteral("SyncPragma")).isEmpty())
+        connectionString_ = OdbcConnectionString::with(
+            connectionString_, QStringLiteral("SyncPragma"), QStringLiteral("FULL"));
+    return connectionString_ != before;
+}
+
+QString OdbcBackend::sqliteExtensionPath() {
+    const QString fromEnv = qEnvironmentVariable("KORVO_SQLITE_EXTENSION");
+    return fromEnv.isEmpty() ? QStringLiteral(KORVO_SQLITE_EXTENSION_PATH) : fromEnv;
+}
+
+void OdbcBackend::connect(const QString& connectionString) {
+    connection_ = OdbcHandle(SQL_HANDLE_DBC, environment_.get());
+    SQLSetConnectAttr(connection_.get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(30),
+                      0);
+    // Narrow and UTF-8: Debian's SQLite driver has no wide functions, and a database path may
+    // hold any character.
+    QByteArray text = connectionString.toUtf8();
+    const SQLRETURN rc =
+        SQLDriverConnect(connection_.get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                         SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc))
+        failConnection(QStringLiteral("Cannot connect to %1")
+                           .arg(OdbcConnectionString::masked(connectionString)));
+    // Each statement is its own transaction, as the station expects of the host's connection.
+    if (!SQL_SUCCEEDED(SQLSetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)))
+        failConnection(QStringLiteral("Cannot turn on autocommit"));
+}
+
+void OdbcBackend::failConnection(const QString& what) const {
+    QString diagnostics = connection_.get() ? connection_.diagnostics() : QString();
+    if (diagnostics.isEmpty())
+        diagnostics = environment_.diagnostics();
+    // The password's text may also stand elsewhere in the string, or in the driver's echo.
+    const QString cause = OdbcConnectionString::withoutPassword(what, connectionString_);
+    if (diagnostics.isEmpty())
+        throw DatabaseError(cause);
+    throw DatabaseError(cause + QLatin1String(": ") +
+                        OdbcConnectionString::withoutPassword(diagnostics, connectionString_));
+}
+
+QString OdbcBackend::connectionInfo(SQLUSMALLINT item) const {
+    SQLWCHAR buffer[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(connection_.get(), item, buffer, sizeof(buffer), &length)))
+        return {};
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer),
+                              qMin<qsizetype>(length / 2, 255));
+}
+
+QString OdbcBackend::description() const {
+    QString where = dataSource_.isEmpty() ? QStringLiteral("ODBC data source") : dataSource_;
+    return QStringLiteral("%1 over ODBC (%2)").arg(dbmsName_, where);
+}
+
+void OdbcBackend::checkExtension() {
+    // The driver goes on without an extension it could not load; the station cannot.
+    try {
+        OdbcStatement probe(connection_.get(), QStringLiteral("SELECT korvo__extension_session()"),
+                            dialect_);
+        db::StatementResult result;
+        probe.run({}, {}, result);
+    } catch (const DatabaseError& e) {
+        throw DatabaseError(
+            QStringLiteral("The ODBC driver did not load the SQLite extension %1 (LoadExt): %2")
+                .arg(OdbcConnectionString::value(connectionString_, QStringLiteral("LoadExt")),
+                     e.message()));
+    }
+}
+
+void OdbcBackend::loadColumnTypes() {
+    // The rewriter converts a parameter the way Oracle would for the column it meets.
+    OdbcStatement columns(
+        connection_.get(),
+        QStringLiteral("SELECT m.name, p.name, p.type FROM (SELECT name FROM sqlite_master WHERE "
+                       "type = 'table' UNION ALL SELECT name FROM sqlite_temp_master WHERE type = "
+                       "'table') m, pragma_table_info(m.name) p"),
+        dialect_);
+    db::StatementResult result;
+    columns.run({}, {}, result);
+    hostdb::OracleRewriter::ColumnTypes types;
+    for (const QList<Variant>& row : std::as_const(result.rows))
+        hostdb::SqliteSession::addColumn(types, row[0].toText(), row[1].toText(), row[2].toText());
+    rewriter_->setColumnTypes(std::move(types));
+    rewriteCache_.clear();
+}
+
+OdbcStatement& OdbcBackend::prepared(const QString& sql) {
+    auto it = statementCache_.constFind(sql);
+    if (it != statementCache_.constEnd())
+        return **it;
+    auto statement = std::make_shared<OdbcStatement>(connection_.get(), sql, dialect_);
+    if (statementCache_.size() >= kStatementCacheSize)
+        statementCache_.clear();
+    statementCache_.insert(sql, statement);
+    return *statement;
+}
+
+db::StatementResult OdbcBackend::execute(const db::ParsedSql& sql, const QList<Variant>& values) {
+    db::StatementResult result;
+    if (dialect_ == OdbcDialect::Oracle) {
+        prepared(sql.text).run(values, sql.quotedIds, result);
+        return result;
+    }
+    auto it = rewriteCache_.find(sql.text);
+    if (it == rewriteCache_.end())
+        it = rewriteCache_.insert(sql.text, rewriter_->rewrite(sql.text));
+    const hostdb::RewrittenStatement statement = *it;
+    for (const hostdb::RewrittenStep& step : statement.steps) {
+        const QList<Variant> slice = values.mid(step.firstParam, step.paramCount);
+        prepared(step.sql).run(slice, sql.quotedIds, result);
+    }
+    return result;
+}
+
+} // namespace korvo::odbc
