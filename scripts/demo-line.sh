@@ -41,6 +41,17 @@ query "UPDATE korvo_pcp.linha_producao SET port_automatizacao = $station_port WH
 
 echo "Demo line: ESTEIRA TORFRESMA - DESOSSA (line 3), station listening on 127.0.0.1:$station_port,"
 echo "labels to the printer simulator on 127.0.0.1:$printer_port; $boxes boxes ($faults faulty)."
+if [ "${KORVO_DEMO_GUI:-0}" = 1 ]; then
+    # The station window, started on the demo line; it stays open until the operator closes it.
+    ClientName=DEMO "$bin/korvo-station" --database "$db" --gui --line 3 --start \
+        >"$work/station.log" 2>&1 &
+    station=$!
+    "$bin/korvo-sim" torfresma --port "$station_port" --count "$boxes" --faults "$faults" \
+        --database "$db" --line 3 --await --rate 30 | tee "$work/sim.log"
+    echo "Close the station window (Parar, then close) to end the demo."
+    wait "$station" || true
+    exit 0
+fi
 ClientName=DEMO "$bin/korvo-station" --database "$db" --headless --line 3 --stop-after "$boxes" \
     >"$work/station.log" 2>&1 &
 station=$!
