@@ -63,6 +63,13 @@ std::unique_ptr<korvo::db::Connection> openDatabase(const QCommandLineParser& ar
     // The plant's database through its ODBC data source; the password comes from the data
     // source, KORVO_ODBC_PASSWORD or KORVO_ODBC_PASSWORD_FILE, never from the arguments.
     if (path.startsWith(kOdbcPrefix)) {
+        const QString given = path.mid(kOdbcPrefix.size());
+        if (!korvo::odbc::OdbcConnectionString::value(given, QStringLiteral("PWD")).isEmpty() ||
+            !korvo::odbc::OdbcConnectionString::value(given, QStringLiteral("Password")).isEmpty())
+            throw korvo::Error(QStringLiteral(
+                "A password does not belong on the command line, where every user of the "
+                "machine can read it: put it in the ODBC data source, in KORVO_ODBC_PASSWORD or "
+                "in a file named by KORVO_ODBC_PASSWORD_FILE"));
         const QString connectionString =
             korvo::odbc::OdbcConnectionString::withStationPassword(path.mid(kOdbcPrefix.size()));
         return std::make_unique<korvo::db::Connection>(

@@ -97,4 +97,28 @@ TEST_F(StationProgram, MainJobRunsTheLibraryOnTheDemoDatabase) {
     EXPECT_TRUE(listing.out.contains(QStringLiteral("\n/\n-- RetornaNomeEmpresa (")));
 }
 
+// A password on the command line is refused without being repeated; from the environment it
+// reaches the driver and is masked in the failure.
+TEST_F(StationProgram, OdbcPasswordNeverShowsInArgumentsOrMessages) {
+    const Outcome refused =
+        station({QStringLiteral("--database"), QStringLiteral("odbc:DSN=planta;PWD=segredo123"),
+                 QStringLiteral("--query"), QStringLiteral("select 1 from dual")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("KORVO_ODBC_PASSWORD")));
+    EXPECT_FALSE((refused.out + refused.err).contains(QStringLiteral("segredo123")));
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVO_ODBC_PASSWORD"), QStringLiteral("segredo123"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KORVO_STATION_PROGRAM),
+                  {QStringLiteral("--database"), QStringLiteral("odbc:Driver=nenhum;UID=korvo"),
+                   QStringLiteral("--query"), QStringLiteral("select 1 from dual")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString saida =
+        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_FALSE(saida.contains(QStringLiteral("segredo123"))) << saida.toStdString();
+}
+
 } // namespace
