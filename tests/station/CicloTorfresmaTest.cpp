@@ -192,6 +192,7 @@ TEST_F(CicloTorfresma, UnexpectedErrorEndsTheCycleAndRestartStartsANewOne) {
         controller->setReiniciaThread(reiniciar);
         const int antes = static_cast<int>(registros().size());
         iniciarConectado();
+        const korvo::station::TThreadLeitura* primeiro = controller->cicloAtual();
         // A different string each time: the last one taken is remembered across cycles.
         equipamento->enviar(reiniciar ? QStringLiteral("00010A1010000030010R1004%20800g")
                                       : QStringLiteral("00010A1010000030008R1004%20800g"));
@@ -205,10 +206,11 @@ TEST_F(CicloTorfresma, UnexpectedErrorEndsTheCycleAndRestartStartsANewOne) {
             EXPECT_EQ(controller->edtprogresso(), QStringLiteral("Parado"));
             continue;
         }
-        // The new cycle listens again: the equipment reconnects and its next box is taken.
+        // The new cycle listens again: the equipment reconnects and its next box is taken. The
+        // failed cycle is still closing for a while; a connection it accepts dies with it.
         ASSERT_TRUE(esperar([&] {
-            return controller->executando() && controller->cicloAtual() &&
-                   controller->cicloAtual()->isRunning();
+            const korvo::station::TThreadLeitura* ciclo = controller->cicloAtual();
+            return controller->executando() && ciclo && ciclo != primeiro && ciclo->isRunning();
         })) << diagnostico();
         equipamento = std::make_unique<Torfresma>(porta);
         ASSERT_TRUE(equipamento->conectar()) << diagnostico();

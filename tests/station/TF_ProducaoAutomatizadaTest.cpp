@@ -372,6 +372,7 @@ TEST_F(JanelaEstacao, RestartAfterAnErrorOnlyWhenAsked) {
         janela->cbReiniciaThread->setChecked(reiniciar);
         const int antes = static_cast<int>(registros().size());
         iniciarTorfresma();
+        const korvo::station::TThreadLeitura* primeiro = estacao().cicloAtual();
         equipamento->enviar(reiniciar ? QStringLiteral("00010A1010000030010R1004%20800g")
                                       : QStringLiteral("00010A1010000030008R1004%20800g"));
         ASSERT_TRUE(esperarRegistros(antes + 1)) << diagnosticoJanela();
@@ -384,9 +385,10 @@ TEST_F(JanelaEstacao, RestartAfterAnErrorOnlyWhenAsked) {
             EXPECT_TRUE(temBordaDeFechar(*janela));
             continue;
         }
-        ASSERT_TRUE(esperar([this] {
-            return estacao().executando() && estacao().cicloAtual() &&
-                   estacao().cicloAtual()->isRunning();
+        // The failed cycle is still closing for a while: wait for the one that replaces it.
+        ASSERT_TRUE(esperar([&] {
+            const korvo::station::TThreadLeitura* ciclo = estacao().cicloAtual();
+            return estacao().executando() && ciclo && ciclo != primeiro && ciclo->isRunning();
         })) << diagnosticoJanela();
         EXPECT_EQ(janela->btnInicio->text(), QStringLiteral("Parar"));
         EXPECT_FALSE(temBordaDeFechar(*janela));
