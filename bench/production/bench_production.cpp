@@ -45,7 +45,7 @@ public:
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
                 .count();
         std::lock_guard trava(mutex_);
-        tempos[sql.text.simplified().left(60)] += ms;
+        tempos[sql.text] += ms;
         return resultado;
     }
 
@@ -54,7 +54,7 @@ public:
         std::lock_guard trava(mutex_);
         QList<QPair<double, QString>> lista;
         for (auto it = tempos.cbegin(); it != tempos.cend(); ++it)
-            lista.append({it.value(), it.key()});
+            lista.append({it.value(), it.key().simplified().left(60)});
         std::sort(lista.begin(), lista.end(),
                   [](const auto& a, const auto& b) { return a.first > b.first; });
         for (qsizetype i = 0; i < std::min<qsizetype>(6, lista.size()); ++i)
@@ -74,15 +74,6 @@ private:
     std::unique_ptr<hostdb::EmbeddedDatabase> base_;
     std::mutex mutex_;
 };
-
-// Every commit of the plant's database file (not of the connection's own list table), keeping
-// the automatic checkpoint that the hook replaces.
-int aoGravarWal(void* contador, sqlite3* db, const char* nome, int paginas) {
-    ++*static_cast<std::atomic<long>*>(contador);
-    if (paginas >= 1000)
-        sqlite3_wal_checkpoint_v2(db, nome, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    return SQLITE_OK;
-}
 
 void executar(sqlite3* db, const char* sql) {
     char* erro = nullptr;
@@ -170,7 +161,6 @@ struct Planta {
     QTemporaryDir pasta;
     std::unique_ptr<db::Connection> conexao;
     Contador* contador = nullptr;
-    std::atomic<long> commits{0};
     std::unique_ptr<EstacaoTeste> estacao;
     std::unique_ptr<production::CicloProducao> ciclo;
     double agora = kHoje + 0.5;
@@ -182,7 +172,6 @@ struct Planta {
         hostdb::EmbeddedDatabase::createDemo(caminho, sessao);
         auto base = std::make_unique<hostdb::EmbeddedDatabase>(caminho, sessao);
         gerarHistorico(base->handle(), historico);
-        sqlite3_wal_hook(base->handle(), &aoGravarWal, &commits);
         auto medido = std::make_unique<Contador>(std::move(base));
         contador = medido.get();
         conexao = std::make_unique<db::Connection>(std::move(medido));
@@ -263,7 +252,7 @@ void BM_CaixaAceita(benchmark::State& state) {
     int n = 0;
     const long comandos0 = planta.contador->total;
     const long doCiclo0 = planta.contador->doCiclo;
-    const long commits0 = planta.commits;
+    const auto commits0 = planta.contador->base().commits();
     planta.contador->tempos.clear();
     for (auto _ : state) {
         planta.lerCaixa(linha, n++);
@@ -286,7 +275,8 @@ void BM_CaixaAceita(benchmark::State& state) {
         static_cast<double>(planta.contador->total - comandos0) / caixas;
     state.counters["cycle_statements_per_box"] =
         static_cast<double>(planta.contador->doCiclo - doCiclo0) / caixas;
-    state.counters["commits_per_box"] = static_cast<double>(planta.commits - commits0) / caixas;
+    state.counters["commits_per_box"] =
+        static_cast<double>(planta.contador->base().commits() - commits0) / caixas;
     std::fprintf(stderr, "history %d, line %d: statements taking most time\n", historico, linha);
     planta.contador->imprimirMaisLentos(caixas);
 }

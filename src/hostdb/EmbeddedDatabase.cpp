@@ -142,7 +142,11 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
     // A committed box must survive a power cut.
     SqliteStatement::exec(db_, "PRAGMA journal_mode=WAL");
     SqliteStatement::exec(db_, "PRAGMA synchronous=FULL");
+    checkpointer_ = std::make_unique<WalCheckpointer>(path);
+    checkpointer_->attach(db_);
     sequences_ = std::make_unique<Sequences>(db_);
+    packageStatements_ = std::make_unique<StatementCache>(db_);
+    session_->statements = packageStatements_.get();
     SqliteSession::prepare(db_, session_.get(), sequences_.get());
     loadColumnTypes();
 }
@@ -150,6 +154,8 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
 EmbeddedDatabase::~EmbeddedDatabase() {
     for (sqlite3_stmt* stmt : std::as_const(statementCache_))
         sqlite3_finalize(stmt);
+    packageStatements_.reset();
+    checkpointer_.reset();
     sqlite3_close(db_);
 }
 

@@ -3,6 +3,8 @@
 #include "hostdb/OracleRewriter.h"
 #include "hostdb/Sequences.h"
 #include "hostdb/SessionState.h"
+#include "hostdb/StatementCache.h"
+#include "hostdb/WalCheckpointer.h"
 #include "platform/db/Backend.h"
 
 #include <QHash>
@@ -44,6 +46,8 @@ public:
 
     SessionState& session() { return *session_; }
     sqlite3* handle() const { return db_; }
+    // Commits of this connection that reached the disk.
+    std::uint64_t commits() const { return checkpointer_->commits(); }
 
 private:
     const RewrittenStatement& rewritten(const QString& positionalSql);
@@ -58,6 +62,8 @@ private:
     sqlite3* db_ = nullptr;
     std::unique_ptr<SessionState> session_;
     std::unique_ptr<Sequences> sequences_;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
+    std::unique_ptr<StatementCache> packageStatements_;
     OracleRewriter rewriter_;
     QHash<QString, RewrittenStatement> rewriteCache_;
     QHash<QString, sqlite3_stmt*> statementCache_;

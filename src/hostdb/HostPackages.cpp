@@ -44,6 +44,7 @@ public:
         return *static_cast<SessionState*>(sqlite3_user_data(context_));
     }
     sqlite3* db() const { return sqlite3_context_db_handle(context_); }
+    StatementCache* statements() const { return session().statements; }
 
     bool isNull(int i) const { return sqlite3_value_type(argv_[i]) == SQLITE_NULL; }
 
@@ -107,12 +108,6 @@ private:
     sqlite3_context* context_;
     sqlite3_value** argv_;
 };
-
-// SYSDATE of the session: Oracle's DATE keeps whole seconds.
-double sysdateSeconds(const SessionState& session) {
-    const double now = session.sysdate();
-    return std::floor(now * 86400.0 + 1e-6) / 86400.0;
-}
 
 QString zeroPadded(qint64 value, qsizetype width) {
     return QString::number(value).rightJustified(width, QLatin1Char('0'));
@@ -220,7 +215,7 @@ void mensagemErro(const Call& c) {
 
 // The newest start/stop history row of an order; empty when the order was never started.
 QString newestHistory(const Call& c, double idTabelaPcp, bool* found) {
-    SqliteStatement st(c.db(),
+    SqliteStatement st(c.statements(), c.db(),
                        "SELECT situacao_historico FROM korvo_pcp__historico_horas_tabela_pcp "
                        "WHERE id_tabela_pcp = ? "
                        "ORDER BY data_hora_inicio DESC, id_historico_horas_tabela_pcp DESC "
@@ -270,8 +265,9 @@ void visualizaOpTurno(const Call& c) {
         c.setNull();
         return;
     }
-    SqliteStatement st(c.db(), "SELECT situacao, id_linha_producao FROM korvo_pcp__tabela_pcp "
-                               "WHERE id_tabela_pcp = ?");
+    SqliteStatement st(c.statements(), c.db(),
+                       "SELECT situacao, id_linha_producao FROM korvo_pcp__tabela_pcp "
+                       "WHERE id_tabela_pcp = ?");
     st.bindDouble(1, c.number(0));
     if (!st.stepRow() || st.columnText(0) == QLatin1String("C")) {
         c.setText(QStringLiteral("N"));
@@ -286,8 +282,9 @@ void setarPortaSerialBalanca(const Call& c) {
     if (c.isNull(0))
         throw PackageError(QStringLiteral("ORA-20001: Item de balança não informado."));
     const double item = c.number(0);
-    SqliteStatement st(c.db(), "UPDATE korvo_pcp__parametro_balanca_item SET porta = ? "
-                               "WHERE id_parametro_balanca_item = ?");
+    SqliteStatement st(c.statements(), c.db(),
+                       "UPDATE korvo_pcp__parametro_balanca_item SET porta = ? "
+                       "WHERE id_parametro_balanca_item = ?");
     if (c.isNull(1))
         st.bindNull(1);
     else
@@ -373,7 +370,7 @@ void pesoBrutoProduto(const Call& c) {
         "ON e.id_embalagem = p.id_embalagem WHERE p.codigo_produto = ?",
     };
     for (const char* sql : lookups) {
-        SqliteStatement st(c.db(), sql);
+        SqliteStatement st(c.statements(), c.db(), sql);
         st.bindDouble(1, product);
         if (!st.stepRow())
             continue;
@@ -386,15 +383,17 @@ void pesoBrutoProduto(const Call& c) {
     c.setNull();
 }
 
-// Stand-in: records when a layout was last used; an unknown layout changes nothing.
+// Stand-in: records the day a layout was last used; an unknown layout changes nothing. Labels
+// of a day already recorded write nothing, so a box's label costs no disk commit for it.
 void setarDataUtilizacao(const Call& c) {
     if (c.isNull(0)) {
         c.setNull();
         return;
     }
-    SqliteStatement st(c.db(), "UPDATE korvo_ven__layout_exp SET data_utilizacao = ? "
-                               "WHERE id_layout_exp = ?");
-    st.bindDouble(1, sysdateSeconds(c.session()));
+    SqliteStatement st(c.statements(), c.db(),
+                       "UPDATE korvo_ven__layout_exp SET data_utilizacao = ?1 "
+                       "WHERE id_layout_exp = ?2 AND data_utilizacao IS NOT ?1");
+    st.bindDouble(1, std::floor(c.session().sysdate()));
     st.bindDouble(2, c.number(0));
     st.stepDone();
     c.setNull();
@@ -406,20 +405,22 @@ void setarDataUtilizacao(const Call& c) {
 // Stand-in: moves the postings the accounting engine rejected into the inconsistency table
 // that the report lists.
 void gravaInconsistencia(const Call& c) {
-    SqliteStatement copy(c.db(),
+    SqliteStatement copy(c.statements(), c.db(),
                          "INSERT INTO korvo_fis__inconsistencia_contabilizacao "
                          "(codigo_empresa, data, chave, especie, documento, descricao_erro) "
                          "SELECT codigo_empresa, data, chave, especie, documento, descricao_erro "
                          "FROM korvo_fis__inconsistencia_contab_pendente");
     copy.stepDone();
-    SqliteStatement clear(c.db(), "DELETE FROM korvo_fis__inconsistencia_contab_pendente");
+    SqliteStatement clear(c.statements(), c.db(),
+                          "DELETE FROM korvo_fis__inconsistencia_contab_pendente");
     clear.stepDone();
     c.setNull();
 }
 
 // Stand-in: empties the inconsistency table after the report.
 void zeraInconsistencia(const Call& c) {
-    SqliteStatement clear(c.db(), "DELETE FROM korvo_fis__inconsistencia_contabilizacao");
+    SqliteStatement clear(c.statements(), c.db(),
+                          "DELETE FROM korvo_fis__inconsistencia_contabilizacao");
     clear.stepDone();
     c.setNull();
 }

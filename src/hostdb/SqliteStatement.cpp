@@ -1,5 +1,6 @@
 #include "hostdb/SqliteStatement.h"
 
+#include "hostdb/StatementCache.h"
 #include "platform/db/DatabaseError.h"
 
 #include <sqlite3.h>
@@ -14,8 +15,22 @@ SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : db_(db) {
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql)
     : SqliteStatement(db, sql.toUtf8().constData()) {}
 
+SqliteStatement::SqliteStatement(StatementCache* cache, sqlite3* db, const char* sql) : db_(db) {
+    if (cache && cache->db() == db)
+        stmt_ = cache->borrow(sql);
+    if (stmt_) {
+        cache_ = cache;
+        return;
+    }
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+        fail();
+}
+
 SqliteStatement::~SqliteStatement() {
-    sqlite3_finalize(stmt_);
+    if (cache_)
+        cache_->giveBack(stmt_);
+    else
+        sqlite3_finalize(stmt_);
 }
 
 void SqliteStatement::fail() const {

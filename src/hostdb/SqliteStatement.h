@@ -9,9 +9,13 @@ namespace korvo::hostdb {
 
 // A prepared statement owned for one use by the stand-in's own C++ code (sequences, host
 // packages, the loader). Errors throw DatabaseError with SQLite's message.
+class StatementCache;
+
 class SqliteStatement {
 public:
     SqliteStatement(sqlite3* db, const char* sql);
+    // Borrows the cache's statement for sql when there is a cache and the statement is free.
+    SqliteStatement(StatementCache* cache, sqlite3* db, const char* sql);
     SqliteStatement(sqlite3* db, const QString& sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
@@ -36,6 +40,7 @@ private:
 
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    StatementCache* cache_ = nullptr; // set while the statement is borrowed
 };
 
 } // namespace korvo::hostdb

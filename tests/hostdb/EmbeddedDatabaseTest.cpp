@@ -3,6 +3,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -180,6 +181,26 @@ TEST_F(EmbeddedDb, DurableJournalSettings) {
     Query sync(*connection, QStringLiteral("PRAGMA synchronous"));
     sync.open();
     EXPECT_EQ(sync.field(0).asInteger(), 2); // FULL
+}
+
+// Every commit is counted, and closing leaves nothing in the log.
+TEST_F(EmbeddedDb, CommitsAreCountedAndTheLogIsEmptiedOnClose) {
+    const auto antes = backend().commits();
+    constexpr int kCaixas = 200;
+    for (int i = 0; i < kCaixas; ++i) {
+        Query insert(*connection,
+                     QStringLiteral("INSERT INTO korvo_pcp.caixa (id, nome) VALUES (:id, :nome)"));
+        insert.setParam(QStringLiteral("id"), i);
+        insert.setParam(QStringLiteral("nome"), QStringLiteral("caixa %1").arg(i));
+        insert.execSql();
+    }
+    EXPECT_EQ(backend().commits() - antes, std::uint64_t{kCaixas});
+    connection.reset();
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    connection = open();
+    Query count(*connection, QStringLiteral("SELECT count(*) FROM korvo_pcp.caixa"));
+    count.open();
+    EXPECT_EQ(count.field(0).asInteger(), kCaixas);
 }
 
 TEST_F(EmbeddedDb, TwoThreadsShareTheConnectionWithoutMixingResults) {

@@ -26,7 +26,6 @@ namespace {
 
 constexpr double kToday = 46371.0;                          // 15/12/2026
 constexpr double kPinnedNow = kToday + 0.5 + 0.4 / 86400.0; // 12:00:00.4
-constexpr double kPinnedNowWholeSeconds = kToday + 0.5;     // as Oracle's DATE keeps it
 
 using Params = std::vector<std::pair<QString, Variant>>;
 
@@ -310,24 +309,31 @@ TEST_F(HostPackagesTest, DetectedSerialPortIsStoredForTheItemOnly) {
     }
 }
 
-TEST_F(HostPackagesTest, LayoutUseIsStampedWithTheSessionClock) {
-    exec(QStringLiteral(
-        "INSERT INTO korvo_ven.layout_exp (id_layout_exp, descricao) VALUES (125, 'Caixa')"));
+TEST_F(HostPackagesTest, LayoutUseIsStampedWithTheSessionDayOncePerDay) {
+    exec(QStringLiteral("INSERT INTO korvo_ven.layout_exp (id_layout_exp, descricao, "
+                        "data_utilizacao) VALUES (125, 'Caixa', %1)")
+             .arg(kToday - 3));
     exec(QStringLiteral(
         "INSERT INTO korvo_ven.layout_exp (id_layout_exp, descricao) VALUES (126, 'Outra')"));
     const QString block =
         QStringLiteral(" begin \n"
                        "   korvo_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); \n"
                        " end; ");
+    const auto alteradas = [&] {
+        return value(QStringLiteral("select total_changes() from dual"));
+    };
 
     exec(block, {{QStringLiteral("ID_LAYOUT_EXP"), 125.0}});
     exec(block, {{QStringLiteral("ID_LAYOUT_EXP"), 999.0}}); // an unknown layout is no error
+    const qint64 depoisDoPrimeiro = alteradas().asInteger();
+    exec(block, {{QStringLiteral("ID_LAYOUT_EXP"), 125.0}}); // the same day writes nothing
 
+    EXPECT_EQ(alteradas().asInteger(), depoisDoPrimeiro);
     EXPECT_DOUBLE_EQ(
         value(QStringLiteral(
                   "select data_utilizacao from korvo_ven.layout_exp where id_layout_exp = 125"))
             .asDateTime(),
-        kPinnedNowWholeSeconds);
+        kToday);
     EXPECT_TRUE(
         value(QStringLiteral(
                   "select data_utilizacao from korvo_ven.layout_exp where id_layout_exp = 126"))

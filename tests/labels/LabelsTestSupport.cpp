@@ -139,13 +139,29 @@ QString LabelsFixture::texto(const QString& sql) {
     return q.field(qsizetype{0}).asString();
 }
 
+namespace {
+// Takes the place of the usage-date package: every call is counted, one row per call.
+void contarUso(sqlite3_context* contexto, int argc, sqlite3_value** argv) {
+    sqlite3* db = sqlite3_context_db_handle(contexto);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO uso_layout_teste VALUES (?)", -1, &st, nullptr);
+    sqlite3_bind_value(st, 1, argc > 0 ? argv[0] : nullptr);
+    sqlite3_step(st);
+    sqlite3_finalize(st);
+    sqlite3_result_null(contexto);
+}
+} // namespace
+
 void LabelsFixture::contarUsoLayouts() {
     auto& embutido = dynamic_cast<EmbeddedDatabase&>(connection->backend());
-    const char* sql = "CREATE TABLE uso_layout_teste (id REAL);"
-                      "CREATE TRIGGER conta_uso_layout AFTER UPDATE OF data_utilizacao ON "
-                      "korvo_ven__layout_exp BEGIN INSERT INTO uso_layout_teste VALUES "
-                      "(NEW.id_layout_exp); END;";
-    ASSERT_EQ(sqlite3_exec(embutido.handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(embutido.handle(), "CREATE TABLE uso_layout_teste (id REAL)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    // The package records a day once, so its writes cannot count the calls.
+    ASSERT_EQ(sqlite3_create_function_v2(
+                  embutido.handle(), "korvo_ven__pkg_layout_exp__setar_data_utilizacao", -1,
+                  SQLITE_UTF8, nullptr, &contarUso, nullptr, nullptr, nullptr),
+              SQLITE_OK);
 }
 
 int LabelsFixture::usosLayout(double idLayout) {

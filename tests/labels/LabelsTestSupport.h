@@ -62,7 +62,7 @@ protected:
     void executar(const QString& sql);
     int contar(const QString& sql);
     QString texto(const QString& sql);
-    // Counts the layout usage dates recorded from now on.
+    // Counts the calls that record a layout's use from now on.
     void contarUsoLayouts();
     int usosLayout(double idLayout);
     // A new-format layout with its 203 dpi template only.
