@@ -45,7 +45,10 @@ public:
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
                 .count();
         std::lock_guard trava(mutex_);
-        tempos[sql.text] += ms;
+        // Keyed by the cached text's storage: hashing long statements would weigh on the figure.
+        Tempo& tempo = tempos[sql.text.constData()];
+        tempo.texto = sql.text;
+        tempo.ms += ms;
         return resultado;
     }
 
@@ -54,7 +57,7 @@ public:
         std::lock_guard trava(mutex_);
         QList<QPair<double, QString>> lista;
         for (auto it = tempos.cbegin(); it != tempos.cend(); ++it)
-            lista.append({it.value(), it.key().simplified().left(60)});
+            lista.append({it.value().ms, it.value().texto.simplified().left(60)});
         std::sort(lista.begin(), lista.end(),
                   [](const auto& a, const auto& b) { return a.first > b.first; });
         for (qsizetype i = 0; i < std::min<qsizetype>(6, lista.size()); ++i)
@@ -65,7 +68,11 @@ public:
     QString description() const override { return base_->description(); }
     hostdb::EmbeddedDatabase& base() { return *base_; }
 
-    QHash<QString, double> tempos;
+    struct Tempo {
+        QString texto;
+        double ms = 0;
+    };
+    QHash<const void*, Tempo> tempos;
     std::atomic<long> total{0};
     std::atomic<long> doCiclo{0};
     std::thread::id ciclo = std::this_thread::get_id();

@@ -142,6 +142,8 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
     // A committed box must survive a power cut.
     SqliteStatement::exec(db_, "PRAGMA journal_mode=WAL");
     SqliteStatement::exec(db_, "PRAGMA synchronous=FULL");
+    // 16 MiB of pages: the index paths of a plant's million boxes stay in memory.
+    SqliteStatement::exec(db_, "PRAGMA cache_size=-16384");
     checkpointer_ = std::make_unique<WalCheckpointer>(path);
     checkpointer_->attach(db_);
     sequences_ = std::make_unique<Sequences>(db_);
