@@ -60,7 +60,11 @@ public:
             lista.append({it.value().ms, it.value().texto.simplified().left(60)});
         std::sort(lista.begin(), lista.end(),
                   [](const auto& a, const auto& b) { return a.first > b.first; });
-        for (qsizetype i = 0; i < std::min<qsizetype>(6, lista.size()); ++i)
+        // KORVO_BENCH_TOP=n lists n statements instead of 6.
+        const qsizetype mostrar = qEnvironmentVariableIntValue("KORVO_BENCH_TOP") > 0
+                                      ? qEnvironmentVariableIntValue("KORVO_BENCH_TOP")
+                                      : 6;
+        for (qsizetype i = 0; i < std::min(mostrar, lista.size()); ++i)
             std::fprintf(stderr, "  %7.3f ms/box  %s\n", lista.at(i).first / caixas,
                          qPrintable(lista.at(i).second));
         tempos.clear();
