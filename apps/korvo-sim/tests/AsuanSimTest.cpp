@@ -2,16 +2,15 @@
 // another plays the conveyor on its tags while this test plays the station through the tag
 // client.
 
+#include "OpcUaTestServer.h"
 #include "WTClient.h"
 #include "hostdb/EmbeddedDatabase.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -29,26 +28,6 @@ constexpr int kPlcStartMs = 120000;
 constexpr int kStepMs = 60000;
 constexpr int kDataTags = 32;
 constexpr int kNoEndMs = 1000;
-
-QString nodeModules() {
-    const QString configured = qEnvironmentVariable("KORVO_OPCUA_NODE_MODULES");
-    if (!configured.isEmpty())
-        return configured;
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cache.isEmpty())
-        cache = QDir::homePath() + QStringLiteral("/.cache");
-    return cache + QStringLiteral("/korvo/opcua-server/node_modules");
-}
-
-QString unavailableReason() {
-    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
-        return QStringLiteral("node is not installed: run scripts/ensure-opcua-server.sh");
-    if (!QFileInfo::exists(nodeModules() + QStringLiteral("/node-opcua/package.json")))
-        return QStringLiteral("node-opcua is not installed in %1: run "
-                              "scripts/ensure-opcua-server.sh")
-            .arg(nodeModules());
-    return {};
-}
 
 std::string lastError() {
     char text[512] = {};
@@ -122,9 +101,9 @@ QString dataTag(int index) {
 class AsuanSimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString why = unavailableReason();
-        if (!why.isEmpty())
-            GTEST_SKIP() << "no simulated PLC: " << why.toStdString();
+        const std::string why = OpcUaTestServer::unavailableReason();
+        if (!why.empty())
+            GTEST_SKIP() << "no simulated PLC: " << why;
         ASSERT_TRUE(dir.isValid());
         database = dir.filePath(QStringLiteral("plant.db"));
         korvo::hostdb::EmbeddedDatabase::createDemo(database);
