@@ -383,6 +383,16 @@ void pesoBrutoProduto(const Call& c) {
     c.setNull();
 }
 
+// Looked up before the update: an update that changes nothing still takes the write lock.
+bool layoutUsadoNoDia(const Call& c, double dia) {
+    SqliteStatement st(c.statements(), c.db(),
+                       "SELECT 1 FROM korvo_ven__layout_exp "
+                       "WHERE id_layout_exp = ?2 AND data_utilizacao IS NOT ?1");
+    st.bindDouble(1, dia);
+    st.bindDouble(2, c.number(0));
+    return !st.stepRow();
+}
+
 // Stand-in: records the day a layout was last used; an unknown layout changes nothing. Labels
 // of a day already recorded write nothing, so a box's label costs no disk commit for it.
 void setarDataUtilizacao(const Call& c) {
@@ -390,12 +400,15 @@ void setarDataUtilizacao(const Call& c) {
         c.setNull();
         return;
     }
-    SqliteStatement st(c.statements(), c.db(),
-                       "UPDATE korvo_ven__layout_exp SET data_utilizacao = ?1 "
-                       "WHERE id_layout_exp = ?2 AND data_utilizacao IS NOT ?1");
-    st.bindDouble(1, std::floor(c.session().sysdate()));
-    st.bindDouble(2, c.number(0));
-    st.stepDone();
+    const double dia = std::floor(c.session().sysdate());
+    if (!layoutUsadoNoDia(c, dia)) {
+        SqliteStatement st(c.statements(), c.db(),
+                           "UPDATE korvo_ven__layout_exp SET data_utilizacao = ?1 "
+                           "WHERE id_layout_exp = ?2 AND data_utilizacao IS NOT ?1");
+        st.bindDouble(1, dia);
+        st.bindDouble(2, c.number(0));
+        st.stepDone();
+    }
     c.setNull();
 }
 
