@@ -13,7 +13,6 @@
 #include "platform/Error.h"
 #include "platform/TextFormat.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/ParsedSql.h"
 #include "platform/db/Query.h"
 
 #include <QFile>
@@ -54,9 +53,9 @@ QList<QList<Variant>> linhasDe(db::Query& query) {
 }
 
 // The statement's parameter names, each once, as first written.
-QStringList parametrosDe(const QString& sql) {
+QStringList parametrosDe(db::Database& database, const QString& sql) {
     QStringList nomes;
-    for (const QString& nome : db::ParsedSql::parse(sql).names) {
+    for (const QString& nome : database.connection().parameterNames(sql)) {
         if (!nomes.contains(nome, Qt::CaseInsensitive))
             nomes.append(nome);
     }
@@ -199,7 +198,8 @@ bool TGeraEtiquetaTesteira::ImprimirEtiqueta(bool secundaria) {
 bool TGeraEtiquetaTesteira::ImprimirNovoLayout(const db::Query& layout, double idLayout) {
     try {
         TParametrosEtiquetaList lista;
-        const QStringList usados = parametrosDe(layout.field(QStringLiteral("SQL")).asString());
+        const QStringList usados =
+            parametrosDe(database(), layout.field(QStringLiteral("SQL")).asString());
         for (const QString& nome : TabelaParametrosEtiqueta::nomes()) {
             if (!usados.contains(nome, Qt::CaseInsensitive))
                 continue;
@@ -274,7 +274,7 @@ bool TGeraEtiquetaTesteira::ConstruirColunasFixas(const db::Query& layout, doubl
         throw Error(kAbortado);
     }
     const QString comandoDados = ComandoDados(layout);
-    const QStringList parametros = parametrosDe(comandoDados);
+    const QStringList parametros = parametrosDe(database(), comandoDados);
     db::Query dados(database(), comandoDados);
     VincularColunasFixas(dados, parametros);
     dados.open();

@@ -8,7 +8,6 @@
 #include "platform/Error.h"
 #include "platform/TextFormat.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/ParsedSql.h"
 #include "platform/db/Query.h"
 
 #include <QLocale>
@@ -97,7 +96,7 @@ QString TParametrosEtiquetaList::Modelo(const db::Query& layout, const QString& 
 }
 
 void TParametrosEtiquetaList::VincularParametros(db::Query& dados, const QString& id) const {
-    const QStringList nomes = db::ParsedSql::parse(dados.sql()).names;
+    const QStringList nomes = dataBase().connection().parameterNames(dados.sql());
     for (const QString& nome : nomes) {
         if (!GetParam(nome.toUpper()))
             throw Error(QStringLiteral("Parâmetro (") + nome +

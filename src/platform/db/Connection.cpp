@@ -25,6 +25,11 @@ ParsedSql Connection::parsed(const QString& sql) {
     return p;
 }
 
+QStringList Connection::parameterNames(const QString& sql) {
+    std::lock_guard lock(mutex_);
+    return parsed(sql).names;
+}
+
 StatementResult Connection::run(const QString& sql, const ParamValues& params) {
     std::lock_guard lock(mutex_);
     const ParsedSql p = parsed(sql);

@@ -37,6 +37,9 @@ public:
     // a value or a failed statement.
     StatementResult run(const QString& sql, const ParamValues& params);
 
+    // The statement's parameter names in order of appearance, from the parse the connection keeps.
+    QStringList parameterNames(const QString& sql);
+
     QString description() const;
     Backend& backend() { return *backend_; }
 
