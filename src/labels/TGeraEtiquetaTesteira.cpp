@@ -3,6 +3,7 @@
 #include "host/TDataModule_Library.h"
 #include "host/U_KORVO.h"
 #include "labels/ChamadaThreadPrincipal.h"
+#include "labels/ExecutorEtiquetas.h"
 #include "labels/LabelsLog.h"
 #include "labels/LabelsStatements.h"
 #include "labels/LayoutColunasFixas.h"
@@ -85,16 +86,20 @@ ConclusaoEtiqueta TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, bool eti
 
 ConclusaoEtiqueta TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, bool etiquetaInterna,
                                                   const Ambiente& ambiente) {
-    std::unique_ptr<TGeraEtiquetaTesteira> trabalho(
+    std::shared_ptr<TGeraEtiquetaTesteira> trabalho(
         new TGeraEtiquetaTesteira(etq, etiquetaInterna, ambiente));
     const ConclusaoEtiqueta conclusao = trabalho->FprocessoTerminado;
+    auto executar = [trabalho = std::move(trabalho)]() mutable {
+        trabalho->Execute();
+        ConclusaoEtiqueta fim = trabalho->FprocessoTerminado;
+        trabalho.reset();
+        fim.sinalizarLiberacao();
+    };
     try {
-        std::thread([trabalho = std::move(trabalho)]() mutable {
-            trabalho->Execute();
-            ConclusaoEtiqueta fim = trabalho->FprocessoTerminado;
-            trabalho.reset();
-            fim.sinalizarLiberacao();
-        }).detach();
+        if (ambiente.executor)
+            ambiente.executor->executar(std::move(executar));
+        else
+            std::thread(std::move(executar)).detach();
     } catch (const std::system_error& e) {
         throw Error(QStringLiteral("Label job not started: ") + QString::fromUtf8(e.what()));
     }

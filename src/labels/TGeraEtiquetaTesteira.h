@@ -16,14 +16,16 @@ class Query;
 
 namespace korvo::labels {
 
+class ExecutorEtiquetas;
+
 // Held by every label job that writes to a port, for the whole job: such jobs print strictly one
 // after the other in the process. Spooler jobs do not take it.
 extern TFixCriticalSection BloqueioImpressao;
 
-// One label job on a thread of its own: qtdEtiquetas labels, each with the primary layout and then
-// the secondary one, new box numbers from the second label on, every problem shown to the
-// operator by the job itself. The job frees itself when it ends; its creator keeps only the
-// completion handle.
+// One label job on a thread of its own (or the executor's): qtdEtiquetas labels, each with the
+// primary layout and then the secondary one, new box numbers from the second label on, every
+// problem shown to the operator by the job itself. The job frees itself when it ends; its creator
+// keeps only the completion handle.
 class TGeraEtiquetaTesteira {
 public:
     // What the job receives besides the record.
@@ -34,6 +36,9 @@ public:
         OperatorNotifier* notificador = nullptr;
         // Pause after each printed label, while the weighing confirmation shows.
         std::chrono::milliseconds pausaConfirmacao{800};
+        // Where the job runs; a thread of its own when none is given. It must outlive the call
+        // to CriarEtq only.
+        ExecutorEtiquetas* executor = nullptr;
     };
 
     // Copies the record and starts the job at once. Throws Error only when the job cannot be

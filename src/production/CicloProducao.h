@@ -1,6 +1,7 @@
 #pragma once
 
 #include "labels/ConclusaoEtiqueta.h"
+#include "labels/ExecutorEtiquetas.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/Variant.h"
 #include "production/PosicoesAmostra.h"
@@ -160,9 +161,11 @@ public:
     bool ultimaCaixaLote = false;
 
     // ---- labels -------------------------------------------------------------------------------
+    // The thread the cycle's label jobs run on, kept from one box to the next.
+    labels::ExecutorEtiquetas executorEtiquetas;
     // What every label job of the cycle receives: the operator notifier (the window's; log lines
-    // when headless) and the pause after a printed label.
-    labels::TGeraEtiquetaTesteira::Ambiente ambienteEtiqueta;
+    // when headless), the pause after a printed label and the executor.
+    labels::TGeraEtiquetaTesteira::Ambiente ambienteEtiqueta{.executor = &executorEtiquetas};
     // The completion of the label job started last.
     std::optional<labels::ConclusaoEtiqueta> v_gera_etiqueta;
 
