@@ -18,6 +18,7 @@ public:
 private:
     QFile arquivo_;
     Codificacao codificacao_;
+    qint64 escritos_ = 0;
 };
 
 } // namespace korvo::labels

@@ -101,6 +101,9 @@ TEST_F(PrinterOutputTest, LabelTextReachesAPortAsUtf8WithOneLineEnd) {
     const QString porta = caminho(QStringLiteral("zebra.prn"));
     EXPECT_EQ(enviarTexto(QStringLiteral("^XA^FDOlá^FS\n^XZ"), porta), QString());
     EXPECT_EQ(lerArquivo(porta), QByteArray("^XA^FDOl\xC3\xA1^FS\n^XZ\r\n"));
+    // A port that is a file holds the last label only, however long the one before it was.
+    EXPECT_EQ(enviarTexto(QStringLiteral("^XA^XZ"), porta), QString());
+    EXPECT_EQ(lerArquivo(porta), QByteArray("^XA^XZ\r\n"));
     // Blanks and control characters only: nothing is sent, nothing is raised.
     const QString outra = caminho(QStringLiteral("vazia.prn"));
     EXPECT_EQ(enviarTexto(QStringLiteral(" \r\n\t "), outra), QString());
