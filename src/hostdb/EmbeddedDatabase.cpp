@@ -154,8 +154,8 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
 }
 
 EmbeddedDatabase::~EmbeddedDatabase() {
-    for (sqlite3_stmt* stmt : std::as_const(statementCache_))
-        sqlite3_finalize(stmt);
+    for (const Prepared& statement : std::as_const(statementCache_))
+        sqlite3_finalize(statement.stmt);
     packageStatements_.reset();
     checkpointer_.reset();
     sqlite3_close(db_);
@@ -310,17 +310,16 @@ const RewrittenStatement& EmbeddedDatabase::rewritten(const QString& positionalS
     return *it;
 }
 
-sqlite3_stmt* EmbeddedDatabase::prepared(const QString& sqliteSql) {
-    auto it = statementCache_.constFind(sqliteSql);
-    if (it != statementCache_.constEnd())
+EmbeddedDatabase::Prepared& EmbeddedDatabase::prepared(const QString& sqliteSql) {
+    auto it = statementCache_.find(sqliteSql);
+    if (it != statementCache_.end())
         return *it;
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sqliteSql.toUtf8();
     if (sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()),
                            SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
         fail(sqliteSql);
-    statementCache_.insert(sqliteSql, stmt);
-    return stmt;
+    return *statementCache_.insert(sqliteSql, Prepared{stmt, {}, {}, -1});
 }
 
 void EmbeddedDatabase::bind(sqlite3_stmt* stmt, int index, const Variant& value) {
@@ -359,12 +358,11 @@ void EmbeddedDatabase::bind(sqlite3_stmt* stmt, int index, const Variant& value)
     }
 }
 
-void EmbeddedDatabase::collect(sqlite3_stmt* stmt, const db::ParsedSql& sql,
-                               db::StatementResult& result) {
+void EmbeddedDatabase::describeColumns(Prepared& statement, const db::ParsedSql& sql) {
+    sqlite3_stmt* stmt = statement.stmt;
     const int count = sqlite3_column_count(stmt);
-    result.columns.clear();
-    result.rows.clear();
-    QList<bool> kindKnown(count, false);
+    statement.columns.clear();
+    statement.declared.fill(false, count);
     for (int c = 0; c < count; ++c) {
         QString name = QString::fromUtf8(sqlite3_column_name(stmt, c));
         // Oracle upper-cases every name that the statement did not quote.
@@ -374,12 +372,25 @@ void EmbeddedDatabase::collect(sqlite3_stmt* stmt, const db::ParsedSql& sql,
         db::ColumnInfo info{name, ColumnKind::Other};
         if (declared) {
             info.kind = kindOfDeclaredType(declared);
-            kindKnown[c] = true;
+            statement.declared[c] = true;
         }
-        result.columns.append(info);
+        statement.columns.append(info);
     }
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    statement.preparation = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+}
+
+void EmbeddedDatabase::collect(Prepared& statement, const db::ParsedSql& sql,
+                               db::StatementResult& result) {
+    sqlite3_stmt* stmt = statement.stmt;
+    int rc = sqlite3_step(stmt);
+    // After a schema change SQLite prepares the statement again within its first step.
+    if (statement.preparation != sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0))
+        describeColumns(statement, sql);
+    const auto count = static_cast<int>(statement.columns.size());
+    result.columns = statement.columns;
+    result.rows.clear();
+    QList<bool> kindKnown = statement.declared;
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(stmt)) {
         QList<Variant> row;
         row.reserve(count);
         for (int c = 0; c < count; ++c) {
@@ -404,7 +415,8 @@ db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql,
     const RewrittenStatement& statement = rewritten(sql.text);
     db::StatementResult result;
     for (const RewrittenStep& step : statement.steps) {
-        sqlite3_stmt* stmt = prepared(step.sql);
+        Prepared& statement = prepared(step.sql);
+        sqlite3_stmt* stmt = statement.stmt;
         struct Reset {
             sqlite3_stmt* s;
             ~Reset() {
@@ -416,7 +428,7 @@ db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql,
         for (int i = 0; i < expected && step.firstParam + i < values.size(); ++i)
             bind(stmt, i + 1, values.at(step.firstParam + i));
         if (sqlite3_column_count(stmt) > 0) {
-            collect(stmt, sql, result);
+            collect(statement, sql, result);
         } else {
             const int rc = sqlite3_step(stmt);
             if (rc != SQLITE_DONE && rc != SQLITE_ROW)

@@ -50,10 +50,20 @@ public:
     std::uint64_t commits() const { return checkpointer_->commits(); }
 
 private:
+    // A statement prepared once for the life of the connection, with its result columns as read
+    // at its last preparation (SQLite prepares it again by itself after a schema change).
+    struct Prepared {
+        sqlite3_stmt* stmt = nullptr;
+        QList<db::ColumnInfo> columns;
+        QList<bool> declared; // the column's kind comes from its declared type
+        int preparation = -1;
+    };
+
     const RewrittenStatement& rewritten(const QString& positionalSql);
-    sqlite3_stmt* prepared(const QString& sqliteSql);
+    Prepared& prepared(const QString& sqliteSql);
     void bind(sqlite3_stmt* stmt, int index, const Variant& value);
-    void collect(sqlite3_stmt* stmt, const db::ParsedSql& sql, db::StatementResult& result);
+    void describeColumns(Prepared& statement, const db::ParsedSql& sql);
+    void collect(Prepared& statement, const db::ParsedSql& sql, db::StatementResult& result);
     void loadColumnTypes();
     void runScriptStatement(const QString& statement);
     [[noreturn]] void fail(const QString& statement) const;
@@ -66,7 +76,7 @@ private:
     std::unique_ptr<StatementCache> packageStatements_;
     OracleRewriter rewriter_;
     QHash<QString, RewrittenStatement> rewriteCache_;
-    QHash<QString, sqlite3_stmt*> statementCache_;
+    QHash<QString, Prepared> statementCache_;
 };
 
 } // namespace korvo::hostdb

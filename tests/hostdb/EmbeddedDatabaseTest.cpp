@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <thread>
 
@@ -80,6 +81,28 @@ TEST_F(EmbeddedDb, KindsComeFromDeclaredTypesElseFromValues) {
     EXPECT_DOUBLE_EQ(q.field(QStringLiteral("producao")).asDateTime(), 46371.25);
     // Numbers come back as floating point, as the plant's driver hands them over.
     EXPECT_EQ(q.field(QStringLiteral("id")).value().kind(), Variant::Kind::Double);
+}
+
+TEST_F(EmbeddedDb, ARepeatedSelectTakesKindsFromEachRunsValuesAndSeesNewColumnsAtOnce) {
+    Query q(*connection, QStringLiteral("select c.*, :v valor from korvo_pcp.caixa c "
+                                        "right join dual on 1=1"));
+    q.setParam(QStringLiteral("v"), Variant::null());
+    q.open();
+    ASSERT_EQ(q.columns().size(), 5);
+    EXPECT_EQ(q.columns()[4].kind, ColumnKind::Text);
+    q.close();
+    q.setParam(QStringLiteral("v"), Variant(5));
+    q.open();
+    EXPECT_EQ(q.columns()[4].kind, ColumnKind::Numeric);
+    q.close();
+    ASSERT_EQ(sqlite3_exec(backend().handle(),
+                           "ALTER TABLE korvo_pcp__caixa ADD COLUMN lote NUMBER", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    q.open();
+    ASSERT_EQ(q.columns().size(), 6);
+    EXPECT_EQ(q.columns()[4].name, QStringLiteral("LOTE"));
+    EXPECT_EQ(q.columns()[5].name, QStringLiteral("VALOR"));
 }
 
 TEST_F(EmbeddedDb, EmptyStringIsNullAndNullRulesHold) {
