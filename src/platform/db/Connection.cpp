@@ -2,9 +2,30 @@
 
 #include "platform/db/DatabaseError.h"
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcDb, "korvo.db", QtWarningMsg)
 
 namespace korvo::db {
+
+ParamValues::Values::const_iterator ParamValues::find(const QString& name) const {
+    return std::find_if(values_.cbegin(), values_.cend(), [&name](const auto& entry) {
+        return entry.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+void ParamValues::set(const QString& name, const Variant& value) {
+    const auto it = find(name);
+    if (it == values_.cend())
+        values_.append({name, value});
+    else
+        values_[it - values_.cbegin()].second = value;
+}
+
+Variant ParamValues::value(const QString& name) const {
+    const auto it = find(name);
+    return it == values_.cend() ? Variant() : it->second;
+}
 
 Connection::Connection(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
 

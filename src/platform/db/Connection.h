@@ -3,24 +3,30 @@
 #include "platform/db/Backend.h"
 
 #include <QHash>
+#include <QList>
 #include <QLoggingCategory>
 
 #include <memory>
 #include <mutex>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDb)
 
 namespace korvo::db {
 
-// Named parameter values of one statement; names compare without regard to case.
+// Named parameter values of one statement; names compare without regard to case. A statement has
+// a handful of parameters: a list searched in place costs less than hashing copied names.
 class ParamValues {
 public:
-    void set(const QString& name, const Variant& value) { values_.insert(name.toUpper(), value); }
-    Variant value(const QString& name) const { return values_.value(name.toUpper()); }
-    bool contains(const QString& name) const { return values_.contains(name.toUpper()); }
+    void set(const QString& name, const Variant& value);
+    Variant value(const QString& name) const;
+    bool contains(const QString& name) const { return find(name) != values_.cend(); }
 
 private:
-    QHash<QString, Variant> values_;
+    using Values = QList<std::pair<QString, Variant>>;
+    Values::const_iterator find(const QString& name) const;
+
+    Values values_;
 };
 
 // The one database connection of the process, shared by all threads. One statement runs at a
