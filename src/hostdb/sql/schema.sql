@@ -699,7 +699,8 @@ CREATE TABLE korvo_pcp.lote_entrada (
     PRIMARY KEY (id_lote_entrada)
 );
 CREATE INDEX korvo_pcp.ix_lote_entrada_caixa ON korvo_pcp.lote_entrada (numero_caixa);
-CREATE INDEX korvo_pcp.ix_lote_entrada_item ON korvo_pcp.lote_entrada (id_item_tabela_pcp, producao);
+-- With the weight, the item's produced weight is summed from the index alone.
+CREATE INDEX korvo_pcp.ix_lote_entrada_item ON korvo_pcp.lote_entrada (id_item_tabela_pcp, producao, peso);
 CREATE INDEX korvo_pcp.ix_lote_entrada_op_produto ON korvo_pcp.lote_entrada (id_tabela_pcp, sequencial_produto);
 
 -- Station log: every box handled by an automated station, accepted or refused. Rows written by
