@@ -11,7 +11,7 @@
 namespace korvo::labels {
 
 SaidaArquivo::SaidaArquivo(const QString& caminho, Codificacao codificacao)
-    : arquivo_(caminho), codificacao_(codificacao) {}
+    : caminho_(caminho), codificacao_(codificacao) {}
 
 bool SaidaArquivo::abrir() {
     // A file is cut to the label on close rather than emptied here (QFile empties a file opened
@@ -19,8 +19,8 @@ bool SaidaArquivo::abrir() {
     // every label would pay. Unbuffered: a device receives every byte before close reports
     // success.
     escritos_ = 0;
-    const int fd = ::open(QFile::encodeName(arquivo_.fileName()).constData(),
-                          O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(QFile::encodeName(caminho_).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0 && arquivo_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
                                  QFileDevice::AutoCloseHandle))
         return true;
@@ -28,7 +28,7 @@ bool SaidaArquivo::abrir() {
         fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : arquivo_.errorString();
     if (fd >= 0)
         ::close(fd);
-    qCWarning(lcLabels) << "Printer port" << arquivo_.fileName() << "not opened:" << erro;
+    qCWarning(lcLabels) << "Printer port" << caminho_ << "not opened:" << erro;
     return false;
 }
 
@@ -38,14 +38,13 @@ bool SaidaArquivo::escrever(const QString& texto) {
         escritos_ += bytes.size();
         return true;
     }
-    qCWarning(lcLabels) << "Printer port" << arquivo_.fileName()
-                        << "not written:" << arquivo_.errorString();
+    qCWarning(lcLabels) << "Printer port" << caminho_ << "not written:" << arquivo_.errorString();
     return false;
 }
 
 bool SaidaArquivo::fechar() {
     if (!arquivo_.isSequential() && arquivo_.size() != escritos_ && !arquivo_.resize(escritos_)) {
-        qCWarning(lcLabels) << "Printer port" << arquivo_.fileName()
+        qCWarning(lcLabels) << "Printer port" << caminho_
                             << "not cut to the label:" << arquivo_.errorString();
         arquivo_.close();
         return false;
@@ -53,8 +52,7 @@ bool SaidaArquivo::fechar() {
     arquivo_.close();
     if (arquivo_.error() == QFileDevice::NoError)
         return true;
-    qCWarning(lcLabels) << "Printer port" << arquivo_.fileName()
-                        << "not closed:" << arquivo_.errorString();
+    qCWarning(lcLabels) << "Printer port" << caminho_ << "not closed:" << arquivo_.errorString();
     return false;
 }
 

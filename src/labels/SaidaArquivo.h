@@ -16,6 +16,7 @@ public:
     bool fechar() override;
 
 private:
+    QString caminho_; // QFile forgets the name of a file it is handed open
     QFile arquivo_;
     Codificacao codificacao_;
     qint64 escritos_ = 0;
