@@ -1,5 +1,10 @@
 #pragma once
 
+// src/labels: label layouts (ZPL templates and fixed columns), the label record (TEtiqueta) and its
+// parameters, the label job thread with the process-wide print lock, box numbers, and printer
+// output (ports, network Zebra printers, the spooler, text printing). It may include host and
+// platform only; it knows nothing of widgets, of the reading cycle or of production.
+
 #include "labels/ConclusaoEtiqueta.h"
 #include "labels/TEtiqueta.h"
 #include "labels/TFixCriticalSection.h"

@@ -53,6 +53,16 @@ std::uint64_t Mailbox::waitForChange(std::uint64_t seen, Clock::time_point deadl
     return version_;
 }
 
+std::uint64_t Mailbox::waitForChange(std::uint64_t seen, Clock::time_point deadline,
+                                     std::stop_token stop) const {
+    std::unique_lock lock(mutex_);
+    if (deadline == Clock::time_point::max())
+        condition_.wait(lock, stop, [&] { return version_ != seen; });
+    else
+        condition_.wait_until(lock, stop, deadline, [&] { return version_ != seen; });
+    return version_;
+}
+
 void Mailbox::wake() {
     {
         std::lock_guard lock(mutex_);

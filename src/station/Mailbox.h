@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 
 namespace korvo::station {
 
@@ -43,14 +44,17 @@ public:
     std::uint64_t waitForChange(std::uint64_t seen) const {
         return waitForChange(seen, Clock::time_point::max());
     }
-    // Wakes every wait, for a stop request.
+    // The same, and a stop request on the token ends the wait at once.
+    std::uint64_t waitForChange(std::uint64_t seen, Clock::time_point deadline,
+                                std::stop_token stop) const;
+    // Wakes every wait.
     void wake();
 
 private:
     void changed();
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable condition_;
+    mutable std::condition_variable_any condition_;
     std::array<QString, FieldCount> fields_;
     std::array<Clock::time_point, FieldCount> writtenAt_{};
     std::uint64_t version_ = 0;

@@ -171,10 +171,10 @@ void StationController::ControlarProcesso(bool start) {
     } else {
         estado_ = Estado::Parado;
         setProgresso(QStringLiteral("Parado"));
-        if (ciclo_ && ciclo_->ehAsuan()) {
+        if (ciclo_ && ciclo_->ehAsuan())
             timerThread_->stop();
-            ciclo_->EscreverDsr(QStringLiteral("0"));
-        }
+        if (ciclo_)
+            ciclo_->AvisarEquipamentoParado();
         if (ciclo_ && !ciclo_->Terminated()) {
             ciclo_->DesconectarThread();
             ciclo_->Terminate();

@@ -1,5 +1,11 @@
 #pragma once
 
+// src/station: the station controller and its window, the reading cycle (TThreadLeitura) and
+// one class per equipment link behind LigacaoEquipamento (Asuan PLC tags, Aplipack, Torfresma,
+// serial reader with scale), the headless station, the day's records model and the error table
+// report. It may include production, weighing, labels, dialogs, host and platform (and the tag
+// client library only through its run-time loading, BibliotecaTags); nothing below includes it.
+
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/OperatorNotifier.h"
 #include "platform/db/Query.h"

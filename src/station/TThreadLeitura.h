@@ -2,39 +2,30 @@
 
 #include "production/CicloProducao.h"
 #include "production/TabelaErros.h"
+#include "station/LigacaoEquipamento.h"
 #include "station/Mailbox.h"
-#include "weighing/TBalanca.h"
-#include "weighing/TParametrizacaoPeriferico.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QThread>
 
-#include <array>
 #include <atomic>
 #include <memory>
-
-namespace korvo::weighing {
-class TClientSocket;
-class TComDataPacket;
-class TComPort;
-} // namespace korvo::weighing
+#include <stop_token>
 
 namespace korvo::station {
 
-class BibliotecaTags;
 class StationController;
-class TServerSocket;
 
-// The station's reading cycle: box after box it waits for the line equipment's text, decodes
-// and checks it, and hands it to the production steps, which record it as an entry or as a
-// refused box. Created on the main thread by the station controller (which it reads and
-// reports to), it runs on its own thread until told to stop or until an unexpected error
-// ends its loop; then the controller's termination handler runs and the object is released.
+// The station's reading cycle: box after box it asks its equipment link for the next text,
+// decodes and checks it, and hands it to the production steps, which record it as an entry or
+// as a refused box. Created on the main thread by the station controller (which it reads and
+// reports to), it runs on its own thread until told to stop or until an unexpected error ends
+// its loop; then the controller's termination handler runs and the object is released.
 //
-// The equipment (ports, sockets) lives on the main thread, owned by the controller; the cycle
-// reaches it through blocking calls. Every wait sleeps on the controller's mailbox.
+// The equipment (ports, sockets) lives on the main thread, owned by the controller; the link
+// reaches it through blocking calls. Every wait ends at once on a stop request.
 class TThreadLeitura : public QThread, public production::CicloProducao {
     Q_OBJECT
 public:
@@ -45,56 +36,45 @@ public:
 
     // Tells the cycle to stop: a wait ends at once, a box being handled is finished first.
     void Terminate();
-    bool Terminated() const { return terminated_; }
+    bool Terminated() const { return parada_.stop_requested(); }
 
     // Releases the equipment link (the controller's stop).
     void DesconectarThread();
-
-    // The cycle's scale set-up and reading.
-    void CriaListaBalanca();
-    QObject* RetornaBalancaLista(int posicao) const;
-    weighing::TComPort* RetornaBalancaSerial(int posicao) const;
-    void SetarConfiguracaoBalancaGenerica();
-    void SetarConfiguracaoBalanca();
-    void SetarConfiguracaoLeitor();
-    QString LeituraGenerica(const QString& vString);
+    // The operator stopped the station: the equipment is told, where it can be.
+    void AvisarEquipamentoParado();
 
     // Waits for the next station string (empty when none; it may set vERRO).
     QString GetValue();
     // Decodes the station string in FRetorno and runs the cycle's own checks.
     void DecodificarRetorno();
 
-    // The PLC tag link of an Asuan line: the library, the connection, the group and the item
-    // handle of each slot (98 ERP ready, 99 data ready, 0-31 the data). Shared with the
-    // handshake writes queued onto the main thread, which may run after the cycle is gone.
-    struct LigacaoTags {
-        std::unique_ptr<BibliotecaTags> biblioteca;
-        std::atomic<int> conexao{-1};
-        int grupo = -1;
-        std::array<int, 100> itens{};
-        int mynumselecteditems = 0;
-        ~LigacaoTags();
-    };
-    static constexpr int kSlotDsr = 98;
-    static constexpr int kSlotDtr = 99;
-    // Writes "1" or "0" to the ERP-ready tag (main thread).
-    void EscreverDsr(const QString& valor);
-
     bool ehAsuan() const { return vEsteira == QLatin1String("Asuan"); }
     bool ehAplipack() const { return vEsteira == QLatin1String("Aplipack"); }
     bool ehTorfresma() const { return vEsteira == QLatin1String("Torfresma"); }
 
-    weighing::TParametrizacaoPeriferico parametroPeriferico;
-    std::unique_ptr<weighing::TBalanca> objBalanca;
-    QList<QPointer<QObject>> FListaDeBalanca;
-
-    QPointer<weighing::TComPort> ComPortLeitor;
-    QPointer<weighing::TComDataPacket> DataPacketLeitor;
-    QPointer<weighing::TComPort> ComPortBalanca;
-    QPointer<weighing::TComDataPacket> DataPacketBalanca;
-    QPointer<weighing::TClientSocket> ssClientBalanca;
-    QPointer<weighing::TClientSocket> ssClientAutomatizacao;
-    QPointer<TServerSocket> ssServerAutomatizacao;
+    // What the equipment links use of their cycle.
+    StationController& janela() { return janela_; }
+    LigacaoEquipamento* ligacao() const { return ligacao_.get(); }
+    void Aguardando();
+    void Sincronizar();
+    // A device owned by the window, like the templates it copies; released when the cycle ends.
+    template <typename T> T* criarComponente() {
+        T* componente = new T(&janela_);
+        componentes_.append(componente);
+        return componente;
+    }
+    // The line whose link parameters apply: the chosen one, or for "TODAS" the first line of
+    // the supplier.
+    const db::Query& linhaDoFornecedor() const;
+    // The pre-label of the equipment's text (ERROR_0004 when unknown) and its line
+    // (ERROR_0014 when not an active automated line); false when refused.
+    bool lerPreEtiqueta(const QString& parametro, const Variant& valor);
+    bool lerLinhaDaPreEtiqueta();
+    // The creation failed: its record when the code has one, the window left stopped, the link
+    // let go. Always false.
+    bool falhaPreparacao(production::CodigoErro codigo, bool registrar);
+    // When the current box's text arrived (the start of its timing).
+    void marcarChegada(Mailbox::Clock::time_point quando) { chegada_ = quando; }
 
     std::unique_ptr<db::Query> Q_Balanca;
     std::unique_ptr<db::Query> Q_ListaBalanca;
@@ -121,39 +101,15 @@ private:
     // Creation.
     bool preparar();
     bool VerificarPerifericos();
-    bool prepararLeitorEBalanca();
-    void abrirClienteAplipack();
-    void abrirServidorTorfresma();
-    const db::Query& linhaDoFornecedor() const;
-    template <typename T> T* criarComponente();
+    std::unique_ptr<LigacaoEquipamento> criarLigacao();
 
     // The loop.
     void Execute();
     void tratarCaixa();
     void registrarRecusa();
     void encerrar();
-    void fecharComponentes();
-    void Aguardando();
-    void Sincronizar();
     void ExecutaBotaoAtualizar();
-    void responderTorfresma(const QString& texto);
     void marcarRegistro();
-
-    // The links.
-    bool prepararTags();
-    bool falhaPreparacao(production::CodigoErro codigo, bool registrar);
-    QString GetValueAsuan();
-    bool lerTag(int slot, QString& valor);
-    QString GetValueAplipack();
-    QString GetValueTorfresma();
-    QString GetValueLeitorBalanca();
-    bool lerPreEtiqueta(const QString& parametro, const Variant& valor);
-    bool lerLinhaDaPreEtiqueta();
-    QString janelaPesagem();
-    QString leituraDaBalanca(Mailbox::Clock::time_point& lido, QString atual);
-    void limparBuffersSeriais();
-    // Blocks until the mailbox changes or a stop is requested; false when stopping.
-    bool aguardarMensagem(std::uint64_t& visto);
 
     // Decoding.
     void verificarPreEtiquetaUtilizada();
@@ -163,16 +119,10 @@ private:
     void decodificarOrigem();
     void decodificarAlmoxarifado();
 
-    std::shared_ptr<LigacaoTags> tags_;
-    // The stop has begun: a tag read that fails now is the disconnection, not a fault.
-    std::atomic<bool> parando_{false};
-    QString ultimoDtr_;
-    bool aguardarTurno_ = false;
     StationController& janela_;
-    Mailbox& mailbox_;
-    std::atomic<bool> terminated_{false};
+    std::unique_ptr<LigacaoEquipamento> ligacao_;
+    std::stop_source parada_;
     QList<QPointer<QObject>> componentes_;
-    bool listaCriada_ = false;
     // The arrival of the current box's text and whether its records have been timed.
     Mailbox::Clock::time_point chegada_{};
     bool registroMarcado_ = false;

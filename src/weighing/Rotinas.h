@@ -1,5 +1,10 @@
 #pragma once
 
+// src/weighing: the scale and code reader parameters of a workstation (TParametrizacaoPeriferico),
+// serial ports and their packet splitters, the TCP scale client, the peripheral routines and the
+// scale string parser (TBalanca). It may include host and platform only; it knows nothing of
+// widgets, of the reading cycle or of production.
+
 #include "weighing/TParametrizacaoPeriferico.h"
 
 #include <QString>
