@@ -83,9 +83,7 @@ QString TF_MensagemPadrao::arquivoSomErro() {
     const QString ambiente = qEnvironmentVariable("KORVO_ERROR_SOUND");
     if (!ambiente.isEmpty())
         return ambiente;
-    const QSettings ini(
-        QDir(PlatformPaths::executableFolder()).filePath(QStringLiteral("korvo.ini")),
-        QSettings::IniFormat);
+    const QSettings ini(PlatformPaths::configurationFile(), QSettings::IniFormat);
     const QString configurado = ini.value(QStringLiteral("Station/ErrorSound")).toString();
     if (!configurado.isEmpty())
         return configurado;

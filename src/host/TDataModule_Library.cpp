@@ -74,9 +74,7 @@ QString TDataModule_Library::rolePassword() {
     const QString fromEnvironment = qEnvironmentVariable("KORVO_ROLE_PASSWORD");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    QSettings settings(
-        QDir(PlatformPaths::executableFolder()).filePath(QStringLiteral("korvo.ini")),
-        QSettings::IniFormat);
+    const QSettings settings(PlatformPaths::configurationFile(), QSettings::IniFormat);
     return settings.value(QStringLiteral("Database/RolePassword")).toString();
 }
 

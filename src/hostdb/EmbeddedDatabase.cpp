@@ -46,6 +46,8 @@ QString demoContentHash() {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(resourceText(QStringLiteral(":/hostdb/sql/schema.sql")).toUtf8());
     hash.addData(resourceText(QStringLiteral(":/hostdb/sql/demo_seed.sql")).toUtf8());
+    // What createSchema adds besides the script: the column length checks.
+    hash.addData(QByteArrayView("length-checks-1"));
     return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -187,6 +189,50 @@ bool EmbeddedDatabase::hasSchema() const {
 
 void EmbeddedDatabase::createSchema() {
     runScript(resourceText(QStringLiteral(":/hostdb/sql/schema.sql")));
+    enforceColumnLengths();
+}
+
+// A text longer than its column is refused as Oracle refuses it (ORA-12899), so that what would
+// fail at a plant fails here too. Lengths count characters, one byte each in the plants'
+// Windows-1252 database.
+void EmbeddedDatabase::enforceColumnLengths() {
+    SqliteStatement::exec(db_, "BEGIN");
+    try {
+        const QHash<QString, int>& lengths = rewriter_.columnTypes().lengthByTableColumn;
+        for (auto it = lengths.cbegin(); it != lengths.cend(); ++it) {
+            const QString table = it.key().section(QLatin1Char('.'), 0, 0);
+            const QString column = it.key().section(QLatin1Char('.'), 1);
+            const QString oracle = QStringLiteral("\"%1\".\"%2\"")
+                                       .arg(table.section(QLatin1String("__"), 0, 0).toUpper(),
+                                            table.section(QLatin1String("__"), 1).toUpper());
+            const QString message =
+                QStringLiteral("ORA-12899: value too large for column %1.\"%2\" (maximum: %3)")
+                    .arg(oracle, column.toUpper())
+                    .arg(it.value());
+            const QString acoes[][2] = {
+                {QStringLiteral("i"), QStringLiteral("INSERT")},
+                {QStringLiteral("u"), QStringLiteral("UPDATE OF ") + column}};
+            for (const auto& [sufixo, acao] : acoes) {
+                const QString sql =
+                    QStringLiteral("CREATE TRIGGER \"sys__len_") + table + u'_' + column + u'_' +
+                    sufixo + QStringLiteral("\" BEFORE ") + acao + QStringLiteral(" ON ") + table +
+                    QStringLiteral(" WHEN length(NEW.") + column + QStringLiteral(") > ") +
+                    QString::number(it.value()) + QStringLiteral(" BEGIN SELECT RAISE(ABORT, '") +
+                    message + QStringLiteral("'); END");
+                SqliteStatement::exec(db_, sql.toUtf8().constData());
+            }
+        }
+        SqliteStatement::exec(db_, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+int EmbeddedDatabase::columnLength(const QString& table, const QString& column) {
+    const QString key = OracleRewriter::physicalName(table.split(QLatin1Char('.'))).toLower() +
+                        QLatin1Char('.') + column.toLower();
+    return rewriter_.columnTypes().lengthByTableColumn.value(key, 0);
 }
 
 void EmbeddedDatabase::loadDemoSeed() {

@@ -43,6 +43,7 @@ public:
 
     db::StatementResult execute(const db::ParsedSql& sql, const QList<Variant>& values) override;
     QString description() const override;
+    int columnLength(const QString& table, const QString& column) override;
 
     SessionState& session() { return *session_; }
     sqlite3* handle() const { return db_; }
@@ -65,6 +66,7 @@ private:
     void describeColumns(Prepared& statement, const db::ParsedSql& sql);
     void collect(Prepared& statement, const db::ParsedSql& sql, db::StatementResult& result);
     void loadColumnTypes();
+    void enforceColumnLengths();
     void runScriptStatement(const QString& statement);
     [[noreturn]] void fail(const QString& statement) const;
 

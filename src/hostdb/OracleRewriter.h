@@ -33,6 +33,8 @@ public:
     struct ColumnTypes {
         QHash<QString, ColumnType> byColumn;
         QHash<QString, ColumnType> byTableColumn;
+        // Declared lengths of text columns ("korvo_pcp__producao_automatica.string_plc").
+        QHash<QString, int> lengthByTableColumn;
     };
 
     // functions: dotted names of the host's packages and functions, lower case.
@@ -41,6 +43,7 @@ public:
     // A parameter compared with, or inserted into, a DATE or NUMBER column is converted the way
     // Oracle converts text there (the session's date format, its decimal separator).
     void setColumnTypes(ColumnTypes types) { columnTypes_ = std::move(types); }
+    const ColumnTypes& columnTypes() const { return columnTypes_; }
 
     // sql is the positional form ('?' markers) of one statement or one BEGIN ... END; block.
     RewrittenStatement rewrite(const QString& sql) const;

@@ -7,6 +7,8 @@
 #include "hostdb/SqliteStatement.h"
 #include "platform/TextFormat.h"
 
+#include <QRegularExpression>
+
 #include <sqlite3.h>
 
 namespace korvo::hostdb {
@@ -85,6 +87,13 @@ OracleRewriter::ColumnType SqliteSession::columnType(const QString& declared) {
     return OracleRewriter::ColumnType::Number;
 }
 
+int SqliteSession::declaredLength(const QString& declared) {
+    static const QRegularExpression texto(QStringLiteral("CHAR\\w*\\s*\\(\\s*(\\d+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = texto.match(declared);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
 void SqliteSession::addColumn(OracleRewriter::ColumnTypes& types, const QString& table,
                               const QString& column, const QString& declared) {
     const QString t = table.toLower();
@@ -93,6 +102,8 @@ void SqliteSession::addColumn(OracleRewriter::ColumnTypes& types, const QString&
     const QString c = column.toLower();
     const OracleRewriter::ColumnType type = columnType(declared);
     types.byTableColumn.insert(t + QLatin1Char('.') + c, type);
+    if (const int length = declaredLength(declared); length > 0)
+        types.lengthByTableColumn.insert(t + QLatin1Char('.') + c, length);
     auto it = types.byColumn.find(c);
     if (it == types.byColumn.end())
         types.byColumn.insert(c, type);

@@ -21,6 +21,8 @@ public:
 
     // How the rewriter treats a column declared with this SQL type.
     static OracleRewriter::ColumnType columnType(const QString& declared);
+    // The n of a text type declared "VARCHAR2(n)", "CHAR(n)", ...; 0 for any other type.
+    static int declaredLength(const QString& declared);
     // Adds one column of the schema; tables outside the plant's schemas are skipped.
     static void addColumn(OracleRewriter::ColumnTypes& types, const QString& table,
                           const QString& column, const QString& declared);

@@ -10,6 +10,8 @@ public:
     // The folder of the running program (the host's executable), also before an application
     // object exists.
     static QString executableFolder();
+    // The station's settings file: KORVO_INI when set, else korvo.ini beside the program.
+    static QString configurationFile();
 };
 
 } // namespace korvo

@@ -16,6 +16,14 @@ QString TextFormat::trim(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
+QString TextFormat::visible(const QString& text) {
+    QString result = text;
+    for (QChar& c : result)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            c = QLatin1Char('?');
+    return result;
+}
+
 QString TextFormat::formatGeneral(double value) {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);

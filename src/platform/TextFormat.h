@@ -10,6 +10,9 @@ class TextFormat {
 public:
     // Removes every character with a code up to 32 at both ends (blanks, STX, CR, LF, ...).
     static QString trim(const QString& text);
+    // Every control character (codes below 32, and 127) shown as "?", so that a text received
+    // from equipment can be recorded and read whatever bytes it held.
+    static QString visible(const QString& text);
     // Up to 15 significant digits, no group separators, the locale's decimal separator.
     static QString formatGeneral(double value);
     // Short date "dd/mm/yyyy", with " hh:mm:ss" only when there is a time of day.

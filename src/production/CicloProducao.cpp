@@ -864,6 +864,15 @@ double CicloProducao::proximoIdProducaoAutomatica() {
     return id.field(u"id_producao_automatica"_s).asFloat();
 }
 
+// What equipment sent is recorded whatever bytes it held: control characters shown as "?",
+// the text cut to its column instead of refused by the database.
+QString CicloProducao::textoDoRegistro(const QString& texto, const QString& coluna) {
+    const int tamanho =
+        database().connection().columnLength(u"korvo_pcp.producao_automatica"_s, coluna);
+    const QString visivel = TextFormat::visible(texto);
+    return tamanho > 0 ? visivel.left(tamanho) : visivel;
+}
+
 double CicloProducao::inserirRegistroProducao(const Variant& idLinha, const Variant& idPreEtiqueta,
                                               const Variant& idLoteEntrada,
                                               const Variant& dataProducao, const QString& mensagem,
@@ -875,8 +884,8 @@ double CicloProducao::inserirRegistroProducao(const Variant& idLinha, const Vari
     q.setParam(u"id_pre_etiqueta"_s, idPreEtiqueta);
     q.setParam(u"id_lote_entrada"_s, idLoteEntrada);
     q.setParam(u"data_producao"_s, dataProducao);
-    q.setParam(u"string_plc"_s, FRetorno);
-    q.setParam(u"mensagem_erro"_s, mensagem);
+    q.setParam(u"string_plc"_s, textoDoRegistro(FRetorno, u"string_plc"_s));
+    q.setParam(u"mensagem_erro"_s, textoDoRegistro(mensagem, u"mensagem_erro"_s));
     q.setParam(u"id_tabela_pcp"_s, idTabelaPcp);
     q.execSql();
     return id;

@@ -234,6 +234,7 @@ private:
     // Writing steps.
     void inserirLoteEntrada(const QString& numero);
     double proximoIdProducaoAutomatica();
+    QString textoDoRegistro(const QString& texto, const QString& coluna);
     double inserirRegistroProducao(const Variant& idLinha, const Variant& idPreEtiqueta,
                                    const Variant& idLoteEntrada, const Variant& dataProducao,
                                    const QString& mensagem, const Variant& idTabelaPcp);

@@ -1,5 +1,7 @@
 #include "production/TabelaErros.h"
 
+#include "platform/TextFormat.h"
+
 #include <QLocale>
 
 namespace korvo::production {
@@ -106,7 +108,7 @@ QList<ErroProducao> TabelaErros::linhasTabela() {
 }
 
 QString TabelaErros::textoErro0019(const QString& leitura) {
-    return texto(CodigoErro::ERROR_0019) + QStringLiteral(": ") + leitura;
+    return texto(CodigoErro::ERROR_0019) + QStringLiteral(": ") + TextFormat::visible(leitura);
 }
 
 QString TabelaErros::textoErro0022(const QString& ordemProducao, double restante) {

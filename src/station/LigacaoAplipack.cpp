@@ -1,8 +1,10 @@
 #include "station/LigacaoAplipack.h"
 
+#include "labels/ChamadaThreadPrincipal.h"
 #include "platform/TextFormat.h"
 #include "platform/db/Query.h"
 #include "production/TabelaErros.h"
+#include "station/ClienteEquipamento.h"
 #include "station/ConversoesEstacao.h"
 #include "station/StationController.h"
 #include "station/TThreadLeitura.h"
@@ -18,59 +20,86 @@ using production::CodigoErro;
 using production::TabelaErros;
 using weighing::Rotinas;
 
+namespace {
+const QString kAguardandoConexao = u"Aguardando conexão com o equipamento"_s;
+const QString kAguardandoMensagem = u"ERP Disponível - Aguardando Retorno Server Aplipack..."_s;
+} // namespace
+
 LigacaoAplipack::LigacaoAplipack(TThreadLeitura& ciclo) : ciclo_(ciclo) {}
 
 bool LigacaoAplipack::abrir() {
     StationController& janela = ciclo_.janela();
-    weighing::TClientSocket* cliente = ciclo_.criarComponente<weighing::TClientSocket>();
-    ssClientAutomatizacao = cliente;
-    QObject::connect(cliente, &QIODevice::readyRead, &janela,
-                     [janela = &janela, cliente] { janela->ssClientAutomatizacaoRead(*cliente); });
-    if (!cliente->active()) {
-        Rotinas::FecharDispositivo(cliente);
-        QThread::msleep(250);
-        const db::Query& linha = ciclo_.linhaDoFornecedor();
-        cliente->setHost(linha.field(u"host_automatizacao"_s).asString());
-        cliente->setPort(static_cast<quint16>(linha.field(u"port_automatizacao"_s).asInteger()));
-        try {
-            cliente->activate();
-        } catch (const std::exception& e) {
-            janela.notifier().warning(u"Não foi possível abrir a porta de comunicação \""_s +
-                                      QString::fromUtf8(e.what()));
-        }
-    }
-    Rotinas::VerificarConexaoSocket(cliente, janela.notifier());
+    const ParametrosEstacao& parametros = janela.parametros();
+    ClienteEquipamento* cliente = ciclo_.criarComponente<ClienteEquipamento>();
+    cliente_ = cliente;
+    ConexaoEquipamento::Config config;
+    config.regras = {parametros.messageMaxBytes, false};
+    config.pausaMs = parametros.messageGapMs;
+    cliente->configurar(fila_, config);
+    fila_->aoLiberarEspaco([cliente = QPointer<ClienteEquipamento>(cliente)] {
+        QMetaObject::invokeMethod(
+            cliente, [cliente] { cliente->retomarLeitura(); }, Qt::QueuedConnection);
+    });
+    QObject::connect(cliente, &ClienteEquipamento::perdido, cliente,
+                     [janela = &janela] { avisarConexao(*janela, true); });
+    QObject::connect(cliente, &ClienteEquipamento::restabelecido, cliente,
+                     [janela = &janela] { avisarConexao(*janela, false); });
+    weighing::TClientSocket* socket = cliente->socket();
+    Rotinas::FecharDispositivo(socket);
+    QThread::msleep(250);
+    const db::Query& linha = ciclo_.linhaDoFornecedor();
+    cliente->manter(linha.field(u"host_automatizacao"_s).asString(),
+                    static_cast<quint16>(linha.field(u"port_automatizacao"_s).asInteger()));
+    Rotinas::VerificarConexaoSocket(socket, janela.notifier());
     return true;
 }
 
-// The first message that differs from the last one consumed; empty on a stop.
-QString LigacaoAplipack::mensagemNova(std::stop_token parada) {
-    Mailbox& mailbox = ciclo_.janela().mailbox();
-    QString mensagem;
-    for (;;) {
-        const std::uint64_t visto = mailbox.version();
-        mensagem = TextFormat::trim(mailbox.get(Mailbox::RetornossClientAutomatizacao));
-        if (!mensagem.isEmpty() && mensagem != mailbox.get(Mailbox::ControleValor))
-            break;
-        if (parada.stop_requested())
-            break;
-        mailbox.waitForChange(visto, Mailbox::Clock::time_point::max(), parada);
+// Once per loss and once when it is back: the operator sees why no box comes.
+void LigacaoAplipack::avisarConexao(StationController& janela, bool perdida) {
+    if (perdida) {
+        janela.Monitoragem(kAguardandoConexao);
+        janela.setProgresso(kAguardandoConexao);
+    } else {
+        janela.Monitoragem(u"Conexão com o equipamento restabelecida"_s);
+        janela.setProgresso(kAguardandoMensagem);
     }
-    ciclo_.marcarChegada(mailbox.writtenAt(Mailbox::RetornossClientAutomatizacao));
-    return mensagem;
 }
 
 QString LigacaoAplipack::proximoTexto(std::stop_token parada) {
-    const QString mensagem = mensagemNova(parada);
-    ciclo_.janela().Monitoragem(u"Retorno PLC: "_s + mensagem);
-    ciclo_.janela().mailbox().set(Mailbox::ControleValor, mensagem);
-    if (parada.stop_requested())
-        return {};
-    if (mensagem.contains(u"NO LEIDO"_s)) {
-        ciclo_.vERRO = TabelaErros::texto(CodigoErro::ERROR_0023);
-        return {};
+    Mailbox& mailbox = ciclo_.janela().mailbox();
+    for (;;) {
+        std::optional<MensagemRecebida> recebida = fila_->retirar(parada);
+        if (!recebida)
+            return {};
+        const QString mensagem = TextFormat::trim(recebida->texto);
+        // The same message again is not handled until another one has come.
+        if (mensagem.isEmpty() || mensagem == mailbox.get(Mailbox::ControleValor))
+            continue;
+        ciclo_.marcarChegada(recebida->chegada);
+        ciclo_.janela().Monitoragem(u"Retorno PLC: "_s + TextFormat::visible(mensagem));
+        mailbox.set(Mailbox::ControleValor, mensagem);
+        if (mensagem.contains(u"NO LEIDO"_s)) {
+            ciclo_.vERRO = TabelaErros::texto(CodigoErro::ERROR_0023);
+            return {};
+        }
+        if (recebida->excedida || malformada(mensagem)) {
+            ciclo_.vERRO = TabelaErros::textoErro0019(mensagem);
+            return mensagem;
+        }
+        return montarStringEstacao(mensagem);
     }
-    return montarStringEstacao(mensagem);
+}
+
+bool LigacaoAplipack::malformada(const QString& mensagem) {
+    if (mensagem.size() != kTamanhoMensagem || TextFormat::visible(mensagem) != mensagem)
+        return true;
+    try {
+        ConversoesEstacao::inteiro(mensagem.mid(10, 6));
+        ConversoesEstacao::decimalComPonto(mensagem.mid(20, 5));
+    } catch (const std::exception&) {
+        return true;
+    }
+    return false;
 }
 
 // Positions 3-9 the alphanumeric pre-label, 11-16 the product, 17-19 the pieces, 21-25 the
@@ -96,8 +125,16 @@ QString LigacaoAplipack::montarStringEstacao(const QString& mensagem) {
 }
 
 void LigacaoAplipack::aguardando() {
-    ciclo_.janela().setProgressoDoCiclo(
-        u"ERP Disponível - Aguardando Retorno Server Aplipack..."_s);
+    const QPointer<ClienteEquipamento> cliente = cliente_;
+    ciclo_.janela().setProgressoDoCiclo(kAguardandoMensagem);
+    // While the equipment is away the progress keeps saying so.
+    QMetaObject::invokeMethod(
+        &ciclo_.janela(),
+        [cliente, janela = &ciclo_.janela()] {
+            if (cliente && !cliente->conectado())
+                janela->setProgresso(kAguardandoConexao);
+        },
+        Qt::QueuedConnection);
 }
 
 void LigacaoAplipack::sincronizar() {
@@ -105,16 +142,24 @@ void LigacaoAplipack::sincronizar() {
 }
 
 void LigacaoAplipack::desconectar() {
-    Rotinas::FecharDispositivo(ssClientAutomatizacao);
+    const QPointer<ClienteEquipamento> cliente = cliente_;
+    labels::ChamadaThreadPrincipal::executar([cliente] {
+        if (cliente) {
+            cliente->soltar();
+            Rotinas::FecharDispositivo(cliente->socket());
+        }
+    });
 }
 
 void LigacaoAplipack::fechar() {
-    Rotinas::FecharDispositivo(ssClientAutomatizacao);
+    desconectar();
+    fila_->esvaziar();
 }
 
 LigacaoEquipamento::Estado LigacaoAplipack::estado() const {
-    return ssClientAutomatizacao && ssClientAutomatizacao->active() ? Estado::Pronta
-                                                                    : Estado::Fechada;
+    if (!cliente_)
+        return Estado::Fechada;
+    return cliente_->conectado() ? Estado::Pronta : Estado::Aguardando;
 }
 
 } // namespace korvo::station

@@ -20,8 +20,6 @@ public:
         RetornoComPortLeitor,
         RetornoComPortBalanca,
         RetornossClientBalanca,
-        RetornossClientAutomatizacao,
-        RetornossServerAutomatizacao,
         ControleValor,
         FieldCount
     };

@@ -304,15 +304,6 @@ void StationController::ssClientBalancaRead(QAbstractSocket& socket) {
     mailbox_.append(Mailbox::RetornossClientBalanca, AnsiCodec::decode(socket.readAll()));
 }
 
-void StationController::ssClientAutomatizacaoRead(QAbstractSocket& socket) {
-    mailbox_.set(Mailbox::RetornossClientAutomatizacao,
-                 TextFormat::trim(AnsiCodec::decode(socket.readAll())));
-}
-
-void StationController::ssServerAutomatizacaoClientRead(const QString& texto) {
-    mailbox_.set(Mailbox::RetornossServerAutomatizacao, texto);
-}
-
 void StationController::setProgressoDoCiclo(const QString& texto) {
     QMetaObject::invokeMethod(
         this, [this, texto] { setProgresso(texto); }, Qt::QueuedConnection);

@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "production/EstacaoProducao.h"
 #include "station/Mailbox.h"
+#include "station/ParametrosEstacao.h"
 
 #include <QObject>
 #include <QPointer>
@@ -104,8 +105,6 @@ public:
     void DataPacketLeitorPacket(const QString& str);
     void DataPacketBalancaPacket(const QString& str);
     void ssClientBalancaRead(QAbstractSocket& socket);
-    void ssClientAutomatizacaoRead(QAbstractSocket& socket);
-    void ssServerAutomatizacaoClientRead(const QString& texto);
 
     // Progress text from the cycle's thread, shown on the main thread in the order given.
     void setProgressoDoCiclo(const QString& texto);
@@ -138,6 +137,10 @@ public:
     const QStringList& monitorLog() const { return log_; }
 
     Mailbox& mailbox() { return mailbox_; }
+    // The station's settings (korvo.ini), read when the controller is made; a cycle takes them
+    // when it starts.
+    const ParametrosEstacao& parametros() const { return parametros_; }
+    void setParametros(const ParametrosEstacao& parametros) { parametros_ = parametros; }
     OperatorNotifier& notifier() { return notifier_; }
     db::Database& database() { return database_; }
 
@@ -189,6 +192,7 @@ private:
     db::Database& database_;
     OperatorNotifier& notifier_;
     Mailbox mailbox_;
+    ParametrosEstacao parametros_ = ParametrosEstacao::ler();
     db::Query qEmpresa_;
     db::Query qTodasAplipack_;
     db::Query qTodasTorfresma_;

@@ -297,7 +297,26 @@ bool TThreadLeitura::lerLinhaDaPreEtiqueta() {
 
 // ---- decoding the station string --------------------------------------------------------------
 
+// What no decoding can read as a station string: a control character, fewer characters than
+// its codes and flags take, a product code, pre-label or piece count that is no number.
+bool TThreadLeitura::stringMalformada(const QString& texto) {
+    if (texto.size() < kTamanhoCodigos || TextFormat::visible(texto) != texto)
+        return true;
+    bool preEtiqueta = false;
+    TextFormat::parseNumber(texto.mid(9, 10), &preEtiqueta);
+    try {
+        ConversoesEstacao::inteiro(texto.mid(0, 9));
+        ConversoesEstacao::inteiro(texto.mid(22, 2));
+    } catch (const std::exception&) {
+        return true;
+    }
+    return !preEtiqueta;
+}
+
 void TThreadLeitura::DecodificarRetorno() {
+    // Equipment that sends what is no station string gets its text refused, and the line goes on.
+    if (vERRO.isEmpty() && stringMalformada(FRetorno))
+        vERRO = TabelaErros::textoErro0019(FRetorno);
     if (vERRO.isEmpty()) {
         const QString codigo = FRetorno.mid(0, 9);
         FCodigoProduto =

@@ -47,6 +47,9 @@ public:
     QString GetValue();
     // Decodes the station string in FRetorno and runs the cycle's own checks.
     void DecodificarRetorno();
+    // The station string's codes and flags take its first 25 characters.
+    static constexpr int kTamanhoCodigos = 25;
+    static bool stringMalformada(const QString& texto);
 
     bool ehAsuan() const { return vEsteira == QLatin1String("Asuan"); }
     bool ehAplipack() const { return vEsteira == QLatin1String("Aplipack"); }

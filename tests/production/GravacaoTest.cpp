@@ -169,8 +169,7 @@ TEST_F(Gravacao, LabelLayoutOfTheItemOrOfTheMaterial) {
         {"update korvo_pcp.item_tabela_pcp set id_layout_exp_reprocesso = 2 where "
          "id_item_tabela_pcp = 10011; "
          "update korvo_pcp.parametros set informar_layout_reprocesso = 1; "
-         "update korvo_pcp.linha_producao set tipo_processo = 'RP' where id_linha_producao = 1; "
-         "update korvo_pcp.tabela_pcp set origem = 'RP' where id_tabela_pcp = 1001",
+         "update korvo_pcp.linha_producao set tipo_processo = 'RP' where id_linha_producao = 1",
          2},
         {"update korvo_pcp.item_tabela_pcp set id_layout_exp_reprocesso = 2 where "
          "id_item_tabela_pcp = 10011",
@@ -179,6 +178,8 @@ TEST_F(Gravacao, LabelLayoutOfTheItemOrOfTheMaterial) {
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.preparo ? caso.preparo : "");
         reiniciar();
+        // The origin an earlier box left: a reprocess line does not change it.
+        ciclo->Origem = QStringLiteral("P");
         if (caso.preparo) {
             for (const QString& sql : QString::fromLatin1(caso.preparo).split(QStringLiteral("; ")))
                 executar(sql);

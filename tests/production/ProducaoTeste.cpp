@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 
 #include <QFile>
+#include <QHash>
 
 using korvo::Variant;
 using korvo::db::Connection;
@@ -101,7 +102,13 @@ void ProducaoTeste::lerCaixa(int preEtiqueta, const QString& pecas, int gramas) 
     c.Q_LinhaProducao->open();
     c.Operacao = caixa.field(QStringLiteral("tipo_processo")).asString();
     c.v_origem = c.Operacao;
-    c.Origem = c.Operacao == QLatin1String("D") ? QStringLiteral("P") : c.Operacao;
+    // As the cycle decodes it: a process type outside D, E, M, I, T leaves the origin as it was.
+    static const QHash<QString, QString> origens{{QStringLiteral("D"), QStringLiteral("P")},
+                                                {QStringLiteral("E"), QStringLiteral("E")},
+                                                {QStringLiteral("M"), QStringLiteral("M")},
+                                                {QStringLiteral("I"), QStringLiteral("I")},
+                                                {QStringLiteral("T"), QStringLiteral("T")}};
+    c.Origem = origens.value(c.Operacao, c.Origem);
     const double almoxarifadoProcesso =
         estacao->Q_Processo().field(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat();
     c.codigo_almoxarifado =

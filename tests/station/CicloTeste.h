@@ -55,8 +55,6 @@ protected:
     bool iniciar();
     void parar();
 
-    // Processes events until the condition holds or the time is up.
-    static bool esperar(const std::function<bool()>& condicao, int milissegundos = 10000);
     QList<Registro> registros() const;
     bool esperarRegistros(int quantidade, int milissegundos = 10000);
     bool monitorContem(const QString& trecho) const;
@@ -65,6 +63,8 @@ protected:
     static quint16 portaLivre();
 
 public:
+    // Processes events until the condition holds or the time is up.
+    static bool esperar(const std::function<bool()>& condicao, int milissegundos = 10000);
     // Connects the socket to the station's port on 127.0.0.1, retrying while it comes up.
     static bool esperarConexao(class QTcpSocket& socket, quint16 porta);
 

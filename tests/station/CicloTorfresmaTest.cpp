@@ -140,9 +140,10 @@ TEST_F(CicloTorfresma, UsedPreLabelIsRefusedAndRepeatedStringIsHandledOnce) {
     const QString a = caixa(100101, 30004, QStringLiteral("04"), QStringLiteral("20800"));
     const QString b = caixa(100101, 30005, QStringLiteral("04"), QStringLiteral("20800"));
     EXPECT_EQ(caixaComResposta(a), QStringLiteral("200: Transação OK"));
-    // The same string again in a row is the same box: no record, no reply.
-    equipamento->enviar(a);
-    QThread::msleep(300);
+    // The same string again in a row is the same box: no record; its sender hears again what
+    // the first one got (equipment that resends after a lost answer).
+    EXPECT_EQ(caixaComResposta(a), QStringLiteral("200: Transação OK"));
+    QThread::msleep(100);
     QCoreApplication::processEvents();
     EXPECT_EQ(registros().size(), 1);
     EXPECT_EQ(caixaComResposta(b), QStringLiteral("200: Transação OK"));
@@ -184,9 +185,12 @@ TEST_F(CicloTorfresma, StopWhileABoxIsHandledFinishesTheBoxFirst) {
     EXPECT_EQ(impressora->etiquetas().size(), 1);
 }
 
-// A product code with letters is no box fault: it ends the cycle through its error path, which
-// records the box with the error text it had (none); with restart on, a new cycle takes over.
+// A box that cannot be stored (its product has no shelf life anywhere, so the stock entry's
+// expiry date is null) is no box fault: it ends the cycle through its error path, which records
+// the box with the error text it had (none); with restart on, a new cycle takes over.
 TEST_F(CicloTorfresma, UnexpectedErrorEndsTheCycleAndRestartStartsANewOne) {
+    executarSql(QStringLiteral(
+        "UPDATE korvo_ven.produto SET dias_validade = NULL WHERE codigo_produto = 100103"));
     for (const bool reiniciar : {false, true}) {
         SCOPED_TRACE(reiniciar ? "restart" : "no restart");
         controller->setReiniciaThread(reiniciar);
@@ -194,8 +198,8 @@ TEST_F(CicloTorfresma, UnexpectedErrorEndsTheCycleAndRestartStartsANewOne) {
         iniciarConectado();
         const korvo::station::TThreadLeitura* primeiro = controller->cicloAtual();
         // A different string each time: the last one taken is remembered across cycles.
-        equipamento->enviar(reiniciar ? QStringLiteral("00010A1010000030010R1004%20800g")
-                                      : QStringLiteral("00010A1010000030008R1004%20800g"));
+        equipamento->enviar(caixa(100103, reiniciar ? 30014 : 30013, QStringLiteral("04"),
+                                  QStringLiteral("10500")));
         ASSERT_TRUE(esperarRegistros(antes + 1)) << diagnostico();
         EXPECT_TRUE(esperar(
             [&] { return monitorContem(QStringLiteral("ERRO: \"except on E : Exception do\"")); }));

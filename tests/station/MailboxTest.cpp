@@ -12,11 +12,11 @@ TEST(Mailbox, AWaiterSeesEveryWriteAndTheWake) {
     Mailbox mailbox;
     const auto seen = mailbox.version();
     std::thread writer(
-        [&] { mailbox.set(Mailbox::RetornossServerAutomatizacao, QStringLiteral("caixa")); });
+        [&] { mailbox.set(Mailbox::RetornoComPortLeitor, QStringLiteral("caixa")); });
     const auto now = mailbox.waitForChange(seen);
     writer.join();
     EXPECT_NE(now, seen);
-    EXPECT_EQ(mailbox.get(Mailbox::RetornossServerAutomatizacao), QStringLiteral("caixa"));
+    EXPECT_EQ(mailbox.get(Mailbox::RetornoComPortLeitor), QStringLiteral("caixa"));
 
     // a stop request wakes a wait that no write would end
     const auto before = mailbox.version();

@@ -365,6 +365,8 @@ TEST_F(JanelaEstacao, MonitorShowsTimedLinesOnlyWhileChecked) {
 // A product code with letters ends the cycle through its error path. Unchecked (the default),
 // the window stays stopped; checked, a new cycle takes over at once.
 TEST_F(JanelaEstacao, RestartAfterAnErrorOnlyWhenAsked) {
+    executarSql(QStringLiteral(
+        "UPDATE korvo_ven.produto SET dias_validade = NULL WHERE codigo_produto = 100103"));
     mostrar();
     janela->cbMonitorar->setChecked(true);
     for (const bool reiniciar : {false, true}) {
@@ -373,8 +375,9 @@ TEST_F(JanelaEstacao, RestartAfterAnErrorOnlyWhenAsked) {
         const int antes = static_cast<int>(registros().size());
         iniciarTorfresma();
         const korvo::station::TThreadLeitura* primeiro = estacao().cicloAtual();
-        equipamento->enviar(reiniciar ? QStringLiteral("00010A1010000030010R1004%20800g")
-                                      : QStringLiteral("00010A1010000030008R1004%20800g"));
+        // A product without shelf life anywhere: its stock entry cannot be stored.
+        equipamento->enviar(reiniciar ? QStringLiteral("0001001030000030014R1004%10500g")
+                                      : QStringLiteral("0001001030000030013R1004%10500g"));
         ASSERT_TRUE(esperarRegistros(antes + 1)) << diagnosticoJanela();
         if (!reiniciar) {
             EXPECT_TRUE(esperar([this] { return estacao().ciclosAtivos() == 0; }));

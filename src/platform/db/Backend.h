@@ -30,6 +30,9 @@ public:
     virtual StatementResult execute(const ParsedSql& sql, const QList<Variant>& values) = 0;
     // What it is connected to, for logs and messages; never carries a password.
     virtual QString description() const = 0;
+    // The declared length of a text column ("schema.table", "column"), in bytes of the plant's
+    // single-byte character set; 0 when unknown or unbounded.
+    virtual int columnLength(const QString& table, const QString& column);
 };
 
 } // namespace korvo::db

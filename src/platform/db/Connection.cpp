@@ -27,12 +27,25 @@ Variant ParamValues::value(const QString& name) const {
     return it == values_.cend() ? Variant() : it->second;
 }
 
+int Backend::columnLength(const QString&, const QString&) {
+    return 0;
+}
+
 Connection::Connection(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
 Connection::~Connection() = default;
 
 QString Connection::description() const {
     return backend_->description();
+}
+
+int Connection::columnLength(const QString& table, const QString& column) {
+    std::lock_guard lock(mutex_);
+    const QString key = (table + QLatin1Char('.') + column).toLower();
+    auto it = columnLengths_.constFind(key);
+    if (it == columnLengths_.constEnd())
+        it = columnLengths_.insert(key, backend_->columnLength(table, column));
+    return *it;
 }
 
 ParsedSql Connection::parsed(const QString& sql) {

@@ -49,12 +49,16 @@ public:
     QString description() const;
     Backend& backend() { return *backend_; }
 
+    // The declared length of a text column (Backend::columnLength), asked once per column.
+    int columnLength(const QString& table, const QString& column);
+
 private:
     ParsedSql parsed(const QString& sql);
 
     std::unique_ptr<Backend> backend_;
     std::mutex mutex_;
     QHash<QString, ParsedSql> parseCache_;
+    QHash<QString, int> columnLengths_;
 };
 
 } // namespace korvo::db

@@ -69,8 +69,9 @@ bool Query::locate(const QString& column, const Variant& value) {
         throw DatabaseError(QStringLiteral("Field '%1' not found").arg(column), sql_);
     for (qsizetype r = 0; r < result_.rows.size(); ++r) {
         const Variant& cell = result_.rows.at(r).at(index);
-        const bool match = (cell.isNumeric() && value.isNumeric()) ? cell.toDouble() == value.toDouble()
-                                                                   : cell.toText() == value.toText();
+        const bool match = (cell.isNumeric() && value.isNumeric())
+                               ? cell.toDouble() == value.toDouble()
+                               : cell.toText() == value.toText();
         if (match && !cell.isNullOrUnassigned()) {
             row_ = r;
             return true;
