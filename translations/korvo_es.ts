@@ -231,7 +231,7 @@
     </message>
 </context>
 <context>
-    <name>korvo::host::Library</name>
+    <name>korvo::plugin::Library</name>
     <message>
         <source>Aviso</source>
         <translation>Aviso</translation>

@@ -1,9 +1,9 @@
 #include "HostSession.h"
 
-#include "host/ProducaoExports.h"
 #include "platform/Error.h"
 #include "platform/PlatformPaths.h"
 #include "platform/db/Query.h"
+#include "plugin/ProducaoExports.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -16,7 +16,7 @@ namespace korvo::dialogs {
 //
 // No exception may cross Qt's event delivery, so the library's event handlers run their work
 // through guard() (or are connected through slot()). When the library made the application
-// object itself, its notify() also catches what a handler let escape (KorvoApplication).
+// object itself, its notify() also catches what a handler let escape (plugin/KorvoApplication).
 class ApplicationExceptions {
 public:
     using Handler = std::function<void(QObject* sender, const std::exception& error)>;

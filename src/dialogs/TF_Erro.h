@@ -1,5 +1,10 @@
 #pragma once
 
+// src/dialogs: the library's shared forms. The error dialog (TF_Erro, this header) and the
+// application's exception handler, the message dialog, the report preview and banded reports,
+// the inconsistency report, the base forms, the numeric edit and the grid's data-set model.
+// It includes platform/ and host/, never production/, station/ or plugin/.
+
 #include <QDialog>
 
 #include <exception>

@@ -1,5 +1,12 @@
 #pragma once
 
+// src/host: what the subsystems below the station share. The library's data module
+// (TDataModule_Library, this header) and its database component, the shared database helpers
+// (U_KORVO) with their statements, the screen-language dispatcher and the grid's localizer.
+// It includes platform/ (and may include wtclient/, hostdb/, odbc/), never a folder above it:
+// no dialogs/, station/ or plugin/. The entry points that wire windows and dialogs together live
+// in src/plugin.
+
 #include "host/GridLocalizer.h"
 #include "host/LanguageDispatcher.h"
 #include "platform/db/Database.h"

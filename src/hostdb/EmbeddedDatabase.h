@@ -1,5 +1,12 @@
 #pragma once
 
+// src/hostdb: the embedded stand-in of the plant's Oracle database on SQLite. The backend of the
+// data access (EmbeddedDatabase, this header) with its session state, statement cache, sequences
+// and WAL checkpointer; the token rewriter from Oracle SQL (OracleRewriter); Oracle's built-in
+// functions (OracleFunctions registers them; oracle/ holds them by family: numbers, text, dates,
+// conversion with format models, comparison); the host's packages (HostPackages); the schema and
+// the demo seed (sql/, built in through hostdb.qrc). It includes platform/ only.
+
 #include "hostdb/OracleRewriter.h"
 #include "hostdb/Sequences.h"
 #include "hostdb/SessionState.h"

@@ -1,5 +1,11 @@
 #pragma once
 
+// src/odbc: the data-access backend over ODBC (unixODBC) for the plant's Oracle (OdbcBackend,
+// this header), with its connection string, handles, statements and SQL dialect, and the SQLite
+// extension (extension/) that gives an SQLite data source reached through ODBC the embedded
+// database's Oracle functions. It includes platform/ and hostdb/ (the rewriter and those
+// functions, shared with the embedded database), nothing above.
+
 #include "hostdb/OracleRewriter.h"
 #include "odbc/OdbcDialect.h"
 #include "odbc/OdbcHandle.h"

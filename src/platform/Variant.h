@@ -1,5 +1,12 @@
 #pragma once
 
+// src/platform: our stand-ins for the platform the station was first written on. The value type
+// (Variant, this header), the text, number and date rules (TextFormat, OleDate, AnsiCodec), the
+// errors, the platform's paths, the operator notifier with its headless and recording forms, and
+// data access (db/: connection, database, query, field, the statement catalog and the backend
+// interface the embedded database and ODBC implement). The bottom of the house: it includes Qt
+// and the standard library only, never another folder of src/.
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>

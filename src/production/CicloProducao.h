@@ -1,5 +1,12 @@
 #pragma once
 
+// src/production: production recording, without widgets. The reading cycle's per-box state and
+// its steps (CicloProducao, this header; the steps are defined by step in CicloProducaoOrdem,
+// CicloProducaoValidacao, CicloProducaoLote and CicloProducaoGravacao), the station interface
+// the steps call (EstacaoProducao), the table of error codes, the sample positions of
+// separation lots and the cycle's statements. It includes platform/, host/ and labels/ (and may
+// include weighing/), never dialogs/, station/ or plugin/.
+
 #include "labels/ConclusaoEtiqueta.h"
 #include "labels/ExecutorEtiquetas.h"
 #include "labels/TGeraEtiquetaTesteira.h"

@@ -2,10 +2,10 @@
 // DBSync, Ex_F_ProducaoAutomatizada modal or not, the window closed, LibExit, the library
 // unloaded.
 
-#include "host/ProducaoExports.h"
 #include "hostdb/EmbeddedDatabase.h"
 #include "platform/OleDate.h"
 #include "platform/db/Connection.h"
+#include "plugin/ProducaoExports.h"
 
 #include <QApplication>
 #include <QCoreApplication>

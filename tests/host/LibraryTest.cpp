@@ -1,7 +1,7 @@
-#include "host/ProducaoExports.h"
 #include "host/TDataModule_Library.h"
 #include "hostdb/EmbeddedDatabase.h"
 #include "platform/db/Query.h"
+#include "plugin/ProducaoExports.h"
 
 #include <QTemporaryDir>
 

@@ -1,10 +1,9 @@
 #include "../DialogsTestSupport.h"
 #include "dialogs/ApplicationExceptions.h"
-#include "dialogs/KorvoApplication.h"
 #include "dialogs/TF_Erro.h"
-#include "host/ProducaoExports.h"
 #include "hostdb/EmbeddedDatabase.h"
 #include "platform/Error.h"
+#include "plugin/ProducaoExports.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -19,7 +18,6 @@
 using korvo::Error;
 using korvo::db::Connection;
 using korvo::dialogs::ApplicationExceptions;
-using korvo::dialogs::KorvoApplication;
 using korvo::dialogs::TF_Erro;
 using korvo::dialogs::test::ModalWatcher;
 using korvo::hostdb::EmbeddedDatabase;
@@ -71,7 +69,9 @@ TEST(LibraryExceptions, WithItsOwnApplicationAnExceptionEscapingAHandlerReachesT
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
     {
         LoadedLibrary library;
-        ASSERT_NE(qobject_cast<KorvoApplication*>(QCoreApplication::instance()), nullptr);
+        // The plug-in exports only its C entry points: its application class is known by name.
+        ASSERT_NE(QCoreApplication::instance(), nullptr);
+        ASSERT_TRUE(QCoreApplication::instance()->inherits("korvo::plugin::KorvoApplication"));
         EXPECT_FALSE(ApplicationExceptions::hasHandler()); // installed by DBSync, not at load
         ASSERT_EQ(library.sync(), 0);
         EXPECT_TRUE(ApplicationExceptions::hasHandler());

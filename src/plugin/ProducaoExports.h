@@ -1,5 +1,11 @@
 #pragma once
 
+// src/plugin: the top of the library, what the enterprise system loads. Its C entry points
+// (this header, the only symbols the library exports), the Library that does their work (load,
+// DBSync, the station window, the headless station, LibExit) and the application object made
+// when the host has none (KorvoApplication). It wires the station, its window and the dialogs
+// together, so it may include every folder of src/; only apps/ and the tests sit above it.
+
 // The functions the enterprise system calls, in this order: DBSync, Ex_F_ProducaoAutomatizada
 // (with the station window), LibExit; then it unloads the library.
 

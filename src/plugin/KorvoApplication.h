@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-namespace korvo::dialogs {
+namespace korvo::plugin {
 
 // The library's own application object, made when the process has none. Its event delivery
 // catches any exception that escaped an event handler and hands it to the application's
@@ -15,4 +15,4 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-} // namespace korvo::dialogs
+} // namespace korvo::plugin

@@ -6,7 +6,7 @@ namespace korvo::db {
 class Connection;
 }
 
-namespace korvo::host {
+namespace korvo::plugin {
 
 // What the library does at load, at each entry point and at unload.
 class Library {
@@ -32,4 +32,4 @@ public:
     static QByteArray lastError;
 };
 
-} // namespace korvo::host
+} // namespace korvo::plugin

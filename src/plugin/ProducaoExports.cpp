@@ -1,11 +1,11 @@
-#include "host/ProducaoExports.h"
+#include "plugin/ProducaoExports.h"
 
-#include "host/Library.h"
 #include "platform/db/SqlStatement.h"
+#include "plugin/Library.h"
 
 #include <exception>
 
-using korvo::host::Library;
+using korvo::plugin::Library;
 
 namespace {
 

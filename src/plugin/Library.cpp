@@ -1,12 +1,12 @@
-#include "host/Library.h"
+#include "plugin/Library.h"
 
 #include "dialogs/ApplicationExceptions.h"
-#include "dialogs/KorvoApplication.h"
 #include "dialogs/TF_Erro.h"
 #include "host/TDataModule_Library.h"
 #include "host/U_KORVO.h"
 #include "platform/OleDate.h"
 #include "platform/db/DatabaseError.h"
+#include "plugin/KorvoApplication.h"
 #include "station/HeadlessStation.h"
 #include "station/TF_ProducaoAutomatizada.h"
 
@@ -19,7 +19,12 @@
 #include <cmath>
 #include <memory>
 
-namespace korvo::host {
+namespace korvo::plugin {
+
+using host::DataModule_Library;
+using host::LanguageDispatcher;
+using host::TDataModule_Library;
+using host::U_KORVO;
 
 namespace {
 Q_LOGGING_CATEGORY(lcLibrary, "korvo.library", QtInfoMsg)
@@ -50,7 +55,7 @@ void createApplicationObject() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ownApplication = new dialogs::KorvoApplication(appArgc, appArgv);
+    ownApplication = new KorvoApplication(appArgc, appArgv);
 }
 
 // Forms need a widget application; a host that runs without one gets its errors in the log.
@@ -93,7 +98,7 @@ void fecharJanelasEstacao() {
 }
 
 QString textoDaLibrary(const char* texto) {
-    return QCoreApplication::translate("korvo::host::Library", texto);
+    return QCoreApplication::translate("korvo::plugin::Library", texto);
 }
 } // namespace
 
@@ -182,9 +187,9 @@ int Library::producaoAutomatizada(bool modal) {
     }
     if (!relogioAceitavel(U_KORVO::DataHoraServidor(), OleDate::now())) {
         QMessageBox aviso(QMessageBox::Warning,
-                          textoDaLibrary(QT_TRANSLATE_NOOP("korvo::host::Library", "Aviso")),
+                          textoDaLibrary(QT_TRANSLATE_NOOP("korvo::plugin::Library", "Aviso")),
                           textoDaLibrary(QT_TRANSLATE_NOOP(
-                              "korvo::host::Library",
+                              "korvo::plugin::Library",
                               "Data/hora do servidor é muito diferente do computador local.")),
                           QMessageBox::Ok);
         aviso.setObjectName(QStringLiteral("AvisoRelogio"));
@@ -212,4 +217,4 @@ void Library::unload() {
     ownApplication = nullptr;
 }
 
-} // namespace korvo::host
+} // namespace korvo::plugin

@@ -1,8 +1,8 @@
-#include "dialogs/KorvoApplication.h"
+#include "plugin/KorvoApplication.h"
 
 #include "dialogs/ApplicationExceptions.h"
 
-namespace korvo::dialogs {
+namespace korvo::plugin {
 
 KorvoApplication::KorvoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -10,9 +10,9 @@ bool KorvoApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ApplicationExceptions::handleCurrent(receiver);
+        dialogs::ApplicationExceptions::handleCurrent(receiver);
         return false;
     }
 }
 
-} // namespace korvo::dialogs
+} // namespace korvo::plugin
