@@ -91,7 +91,8 @@ QTransform FonteEtiqueta::escala(const Face& f, const Tamanho& tamanho) const {
     return {};
 }
 
-QPainterPath FonteEtiqueta::linha(const QString& texto, const Tamanho& tamanho) const {
+QPainterPath FonteEtiqueta::linha(const QString& texto, const Tamanho& tamanho,
+                                  const QRectF& janela) const {
     QPainterPath caminho;
     caminho.setFillRule(Qt::WindingFill);
     Face& f = face(tamanho.estilo);
@@ -100,13 +101,19 @@ QPainterPath FonteEtiqueta::linha(const QString& texto, const Tamanho& tamanho) 
     QList<quint32> glifos;
     QList<double> posicoes;
     dispor(f, texto, glifos, posicoes);
+    const QTransform t = escala(f, tamanho);
+    // A glyph may overhang its advance: a cell's height of margin on each side.
+    const double margem = tamanho.altura + tamanho.largura;
     for (qsizetype i = 0; i < glifos.size(); ++i) {
+        const double x = posicoes.at(i) * t.m11();
+        if (!janela.isNull() && (x + margem < janela.left() || x - margem > janela.right()))
+            continue;
         auto it = f.glifos.find(glifos.at(i));
         if (it == f.glifos.end())
             it = f.glifos.insert(glifos.at(i), f.fonte.pathForGlyph(glifos.at(i)));
         caminho.addPath(it->translated(posicoes.at(i), 0));
     }
-    QPainterPath escalado = escala(f, tamanho).map(caminho);
+    QPainterPath escalado = t.map(caminho);
     escalado.setFillRule(Qt::WindingFill);
     return escalado;
 }

@@ -32,8 +32,10 @@ public:
     // Empty when the style's file loaded; else what is missing.
     QString erro(Estilo estilo) const;
 
-    // One line of text with its baseline's left end at (0, 0).
-    QPainterPath linha(const QString& texto, const Tamanho& tamanho) const;
+    // One line of text with its baseline's left end at (0, 0); given a window (in the same
+    // coordinates), only the glyphs that can reach it.
+    QPainterPath linha(const QString& texto, const Tamanho& tamanho,
+                       const QRectF& janela = QRectF()) const;
     double largura(const QString& texto, const Tamanho& tamanho) const;
     // Distance from the top of a character cell to its baseline.
     static double linhaBase(const Tamanho& tamanho);

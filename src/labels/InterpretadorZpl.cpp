@@ -1,6 +1,7 @@
 #include "labels/InterpretadorZpl.h"
 
 #include "labels/TextoCampoZpl.h"
+#include "labels/ZplRenderer.h"
 
 #include <QTransform>
 
@@ -299,21 +300,20 @@ void InterpretadorZpl::emitirTexto(const QString& texto) {
         avisar(erro);
         return;
     }
-    QPainterPath caminho;
-    QSizeF caixa;
-    double base = FonteEtiqueta::linhaBase(t);
-    if (campo_.bloco) {
-        BlocoTexto::Disposicao d = BlocoTexto::dispor(texto, fonte_, t, *campo_.bloco);
-        caminho = d.caminho;
-        caixa = {d.largura, d.altura};
-        base = d.baseUltimaLinha;
-    } else {
-        caminho = fonte_.linha(texto, t).translated(0, base);
-        caixa = {fonte_.largura(texto, t), t.altura};
-    }
-    if (campo_.tipografado)
-        caminho.translate(0, -base);
-    adicionar(caminho, caixa, campo_.orientacao, campo_.reverso ? Tinta::Inversa : Tinta::Preta);
+    const BlocoTexto::Disposicao d = campo_.bloco
+                                         ? BlocoTexto::dispor(texto, fonte_, t, *campo_.bloco)
+                                         : BlocoTexto::linhaUnica(texto, fonte_, t);
+    // ^FT: the origin is the (last) line's baseline.
+    const QPointF ajuste(0, campo_.tipografado ? -d.baseUltimaLinha : 0);
+    const QTransform posicao = QTransform::fromTranslate(ajuste.x(), ajuste.y()) *
+                               posicionar(campo_.origem + casa_, campo_.tipografado,
+                                          campo_.orientacao, {d.largura, d.altura});
+    const QRectF janela = posicao.inverted().mapRect(
+        QRectF(0, 0, ZplRenderer::kMaximoPontos, ZplRenderer::kMaximoPontos));
+    QPainterPath caminho = BlocoTexto::desenhar(d, fonte_, t, janela);
+    caminho.translate(ajuste);
+    adicionar(caminho, {d.largura, d.altura}, campo_.orientacao,
+              campo_.reverso ? Tinta::Inversa : Tinta::Preta);
 }
 
 void InterpretadorZpl::emitirCaixa() {
