@@ -105,8 +105,9 @@ void InterpretadorZpl::executar(const ComandoZpl& c) {
         conjunto_ = a.inteiro(0, 0, 0, 36);
     } else if (n == "PW" || n == "LL") {
         // A size the printer cannot take leaves the one it had.
-        const int valor = a.inteiro(0, 0, 0, kMaximoCoordenada);
-        (n == "PW" ? largura_ : altura_) = valor > 0 ? valor : (n == "PW" ? largura_ : altura_);
+        int& tamanho = n == "PW" ? largura_ : altura_;
+        if (const int valor = a.inteiro(0, 0, 0, kMaximoCoordenada); valor > 0)
+            tamanho = valor;
     } else if (n == "LH") {
         casa_ = {a.inteiro(0, 0, 0, kMaximoCoordenada), a.inteiro(1, 0, 0, kMaximoCoordenada)};
     } else {
@@ -123,8 +124,10 @@ void InterpretadorZpl::terminar() {
 
 void InterpretadorZpl::ignorar(const ComandoZpl& comando) {
     const QString rotulo = comando.rotulo();
-    if (!ignorados_.contains(rotulo))
+    if (!ignoradosVistos_.contains(rotulo)) {
+        ignoradosVistos_.insert(rotulo);
         ignorados_.append(rotulo);
+    }
 }
 
 void InterpretadorZpl::avisar(const QString& aviso) {
@@ -164,21 +167,21 @@ InterpretadorZpl::Fonte InterpretadorZpl::tamanhoFonte(char nome, int altura, in
 
 void InterpretadorZpl::fonte(char nome, const ArgumentosZpl& a) {
     campo_.orientacao = orientacao(a.letra(0, 'N'), 'N');
-    int altura = a.inteiro(1, -1, 1, kMaximoCoordenada);
-    int largura = a.inteiro(2, -1, 1, kMaximoCoordenada);
-    if (altura < 0 && largura < 0 && nome == fontePadrao_.nome) {
-        altura = fontePadrao_.altura;
-        largura = fontePadrao_.largura;
-    }
-    campo_.fonte = tamanhoFonte(nome, altura, largura);
+    campo_.fonte = tamanhoFonte(nome, a);
 }
 
 void InterpretadorZpl::fontePadrao(const ArgumentosZpl& a) {
-    const char nome = a.letra(0, fontePadrao_.nome);
-    const bool mesma = nome == fontePadrao_.nome;
-    fontePadrao_ = tamanhoFonte(
-        nome, a.inteiro(1, mesma ? fontePadrao_.altura : -1, 1, kMaximoCoordenada),
-        a.inteiro(2, a.tem(1) || !mesma ? -1 : fontePadrao_.largura, 1, kMaximoCoordenada));
+    fontePadrao_ = tamanhoFonte(a.letra(0, fontePadrao_.nome), a);
+}
+
+// ^A and ^CF give the height and the width as their second and third parameters.
+InterpretadorZpl::Fonte InterpretadorZpl::tamanhoFonte(char nome, const ArgumentosZpl& a) const {
+    const int altura = a.inteiro(1, -1, 1, kMaximoCoordenada);
+    const int largura = a.inteiro(2, -1, 1, kMaximoCoordenada);
+    // Without sizes the font takes those of ^CF.
+    if (altura < 0 && largura < 0)
+        return tamanhoFonte(nome, fontePadrao_.altura, fontePadrao_.largura);
+    return tamanhoFonte(nome, altura, largura);
 }
 
 void InterpretadorZpl::bloco(const ArgumentosZpl& a) {

@@ -91,6 +91,7 @@ private:
     void emitirBarras(const QString& texto);
     void adicionar(QPainterPath caminho, QSizeF caixa, char orientacao, Tinta tinta);
     Fonte tamanhoFonte(char nome, int altura, int largura) const;
+    Fonte tamanhoFonte(char nome, const ArgumentosZpl& a) const;
     FonteEtiqueta::Tamanho tamanhoTexto(const Fonte& f);
     QString texto();
     void ignorar(const ComandoZpl& comando);
@@ -109,6 +110,7 @@ private:
     Campo campo_;
     QList<Desenho> desenhos_;
     QStringList ignorados_;
+    QSet<QString> ignoradosVistos_;
     QStringList avisos_;
     QSet<QString> avisados_;
 };
