@@ -5,6 +5,7 @@
 
 #include "DemoSummary.h"
 #include "HostSession.h"
+#include "LabelRender.h"
 #include "TablePrinter.h"
 #include "hostdb/EmbeddedDatabase.h"
 #include "odbc/OdbcBackend.h"
@@ -223,6 +224,14 @@ int main(int argc, char** argv) {
     args.addOption({QStringLiteral("summary"),
                     QStringLiteral("Print what the database holds instead of opening the window "
                                    "(the default without a display).")});
+    args.addOption({QStringLiteral("render-label"),
+                    QStringLiteral("Draw the first label of a ZPL file to the PNG of --out."),
+                    QStringLiteral("file")});
+    args.addOption({QStringLiteral("out"), QStringLiteral("Picture that --render-label writes."),
+                    QStringLiteral("png")});
+    args.addOption({QStringLiteral("dpi"),
+                    QStringLiteral("Printer resolution of --render-label: 203, 300 or 600."),
+                    QStringLiteral("n"), QStringLiteral("203")});
     if (!args.parse(arguments)) {
         err() << "korvo-station: " << args.errorText() << "\n";
         return kExitUsage;
@@ -237,6 +246,10 @@ int main(int argc, char** argv) {
         err() << "korvo-station: --language takes 1, 2 or 3\n";
         return kExitUsage;
     }
+    if (args.isSet(QStringLiteral("render-label")))
+        return LabelRender::run(args.value(QStringLiteral("render-label")),
+                                args.value(QStringLiteral("out")),
+                                args.value(QStringLiteral("dpi")), out(), err());
     try {
         if (args.isSet(QStringLiteral("init-demo")))
             return initDemo(args.value(QStringLiteral("init-demo")));

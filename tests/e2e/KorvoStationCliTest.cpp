@@ -121,4 +121,42 @@ TEST_F(StationProgram, OdbcPasswordNeverShowsInArgumentsOrMessages) {
     EXPECT_FALSE(saida.contains(QStringLiteral("segredo123"))) << saida.toStdString();
 }
 
+// The label preview offline: the picture written, the commands it skipped named, and a clear
+// refusal (exit code 2) for a file it cannot read or write or a resolution it does not know.
+TEST_F(StationProgram, RenderLabelWritesThePictureOfTheFirstLabel) {
+    const QString zpl = path("etiqueta.zpl");
+    {
+        QFile file(zpl);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("~SD20^XA^CI28^PW400^LL300^MMT^FO10,10^A0N,30,30^FDF\xC3\x8DGADO^FS"
+                   "^FO10,60^BY2^BCN,80,Y,N^FD1234^FS^XZ^XA^XZ");
+    }
+    const QString png = path("etiqueta.png");
+    const Outcome ok = station({QStringLiteral("--render-label"), zpl, QStringLiteral("--out"), png,
+                                QStringLiteral("--dpi"), QStringLiteral("300")});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+    EXPECT_TRUE(ok.out.startsWith(QStringLiteral("Comandos ignorados: ~SD ^MM\n")))
+        << ok.out.toStdString();
+    QFile picture(png);
+    ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+    const QByteArray header = picture.read(24);
+    EXPECT_TRUE(header.startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(header.mid(16, 8), QByteArray::fromHex("000001900000012c")); // 400 x 300
+
+    const Outcome missing =
+        station({QStringLiteral("--render-label"), path("nada.zpl"), QStringLiteral("--out"), png});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("cannot read"))) << missing.err.toStdString();
+    const Outcome unwritable = station(
+        {QStringLiteral("--render-label"), zpl, QStringLiteral("--out"), path("sem/pasta.png")});
+    EXPECT_EQ(unwritable.exitCode, 2);
+    EXPECT_TRUE(unwritable.err.contains(QStringLiteral("cannot write")))
+        << unwritable.err.toStdString();
+    EXPECT_EQ(station({QStringLiteral("--render-label"), zpl, QStringLiteral("--out"), png,
+                       QStringLiteral("--dpi"), QStringLiteral("250")})
+                  .exitCode,
+              2);
+    EXPECT_EQ(station({QStringLiteral("--render-label"), zpl}).exitCode, 2);
+}
+
 } // namespace

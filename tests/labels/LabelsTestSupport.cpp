@@ -85,7 +85,7 @@ void ImpressoraRede::limpar() {
     recebidos_.clear();
 }
 
-void LabelsFixture::SetUpTestSuite() {
+void garantirAplicacao() {
     if (!QCoreApplication::instance()) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -94,6 +94,10 @@ void LabelsFixture::SetUpTestSuite() {
         static char* argv[] = {nome, nullptr};
         new QGuiApplication(argc, argv); // lives for the whole run
     }
+}
+
+void LabelsFixture::SetUpTestSuite() {
+    garantirAplicacao();
 }
 
 void LabelsFixture::SetUp() {

@@ -20,6 +20,9 @@ namespace korvo::labels::test {
 
 constexpr double kNow = 46371.5; // 15/12/2026 12:00
 
+// The application object that printing and the label fonts need, made once for the whole run.
+void garantirAplicacao();
+
 // Spins the main thread's events until done() or the limit (a guard against hanging, not a
 // timing check).
 bool esperar(const std::function<bool()>& done, int limiteMs = 30000);
