@@ -504,8 +504,11 @@ std::int32_t TagRegistry::waitSubscription(std::int32_t connection, std::int32_t
             return failed(WT_E_HANDLE, StatusCodes::BadInvalidArgument,
                           "unknown subscription handle");
         case TagSubscriptions::Wait::Lost:
-            return failed(WT_E_CONNECTION, c->lostStatus(),
-                          "the connection is lost: " + c->lostText());
+            if (!c->lost()) { // released by DisconnectOPC while this wait blocked
+                return failed(WT_E_CONNECTION, StatusCodes::BadConnectionClosed,
+                              "the connection was released");
+            }
+            return usable(c.get());
         case TagSubscriptions::Wait::TimedOut:
             return failed(WT_E_TIMEOUT, StatusCodes::BadTimeout, "no change within the wait");
         case TagSubscriptions::Wait::Changed:
