@@ -90,7 +90,8 @@ void TagConnection::open(const std::string& host, std::uint16_t port,
 bool TagConnection::close(std::chrono::milliseconds timeout) {
     subscriptions_.stop();
     const bool lostBefore = lost();
-    const bool clean = !lostBefore && session_.close(timeout) && channel_.isOpen();
+    // The server was told once it confirmed the session's end, whatever it does with the socket.
+    const bool clean = !lostBefore && session_.close(timeout);
     channel_.close(lostBefore ? std::chrono::milliseconds(0) : timeout);
     groups_.clear();
     names_.clear();

@@ -58,7 +58,8 @@ void SecureChannel::fail(std::uint32_t status, const std::string& why) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         std::uint32_t none = 0;
-        const std::uint32_t bad = StatusCodes::isBad(status) ? status : StatusCodes::BadInternalError;
+        const std::uint32_t bad =
+            StatusCodes::isBad(status) ? status : StatusCodes::BadInternalError;
         if (!failure_.compare_exchange_strong(none, bad)) {
             return; // failed before: the first reason is the one that counts
         }
@@ -115,10 +116,8 @@ void SecureChannel::sendMessage(ChunkCodec::Kind kind, std::uint32_t requestId,
     if (server_.maxChunkCount != 0 && chunks > server_.maxChunkCount) {
         throw UaError(StatusCodes::BadRequestTooLarge, "request needs too many chunks");
     }
-    std::unique_lock<std::timed_mutex> sending(sendMutex_, std::defer_lock);
-    if (!sending.try_lock_until(deadline.end())) {
-        fault(StatusCodes::BadTimeout, "the server takes nothing more");
-    }
+    // Another sender holds it at most until its own deadline, or until the channel fails.
+    const std::lock_guard<std::mutex> sending(sendMutex_);
     ChannelSecurityToken token;
     {
         const std::lock_guard<std::mutex> lock(tokenMutex_);
@@ -137,10 +136,7 @@ void SecureChannel::sendMessage(ChunkCodec::Kind kind, std::uint32_t requestId,
 
 void SecureChannel::sendOpen(std::uint32_t requestId, const std::vector<std::uint8_t>& body,
                              const Deadline& deadline) {
-    std::unique_lock<std::timed_mutex> sending(sendMutex_, std::defer_lock);
-    if (!sending.try_lock_until(deadline.end())) {
-        fault(StatusCodes::BadTimeout, "the server takes nothing more");
-    }
+    const std::lock_guard<std::mutex> sending(sendMutex_);
     sendChunk(ChunkCodec::openChunk(channelId(), nextSequenceNumber(), requestId, body), deadline);
 }
 
@@ -545,7 +541,7 @@ void SecureChannel::close(std::chrono::milliseconds timeout) {
         }
     }
     {
-        const std::lock_guard<std::timed_mutex> sending(sendMutex_);
+        const std::lock_guard<std::mutex> sending(sendMutex_);
         const std::lock_guard<std::mutex> lock(mutex_);
         transport_.close();
         pending_.clear();

@@ -120,7 +120,7 @@ private:
     std::thread reader_;
 
     // Lock order: sendMutex_, then mutex_; tokenMutex_ is taken alone.
-    std::timed_mutex sendMutex_; // one message's chunks leave together, in sequence order
+    std::mutex sendMutex_; // one message's chunks leave together, in sequence order
     std::uint32_t sequenceNumber_ = 0;
 
     mutable std::mutex mutex_; // pending replies, failure text, the socket's release
