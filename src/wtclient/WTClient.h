@@ -23,10 +23,11 @@
  *   (an OPC UA IndexRange); an index past the array's end reads as a bad value.
  *
  * Handles
- *   Connection, group and item handles are positive 32-bit integers, never reused while the
- *   process runs. Functions that return a handle return WT_INVALID_HANDLE (-1) on failure.
- *   Groups are the client's own bookkeeping (OPC UA has none for plain reads and writes): items
- *   belong to a group, and an item handle is valid only with its connection and group.
+ *   Connection, group, item and subscription handles are positive 32-bit integers, never reused
+ *   while the process runs. Functions that return a handle return WT_INVALID_HANDLE (-1) on
+ *   failure. Groups are the client's own bookkeeping (OPC UA has none for plain reads and
+ *   writes): items belong to a group, and an item handle is valid only with its connection and
+ *   group; a subscription handle only with its connection.
  *
  * Status
  *   Functions that return a status return WT_OK (0) on success and a negative WT_E_* code on
@@ -50,13 +51,17 @@
  *   rebuilds (DisconnectOPC, ConnectOPC, AddOPCGroup, AddOPCItem, AddOPCSubscription...).
  *
  * Threads
- *   Any thread may call any function. Calls that talk to a server or change groups, items and
- *   subscriptions are serialised by the library's call lock, so at most one of them runs at a
- *   time and each may block up to the time-out. Three calls never take that lock:
- *   WaitOPCSubscription (blocks up to its own time-out, while other threads go on calling on the
- *   same connection), OPCConnectionState and CancelOPC (never block). Replies are matched to their
- *   requests by an internal reader thread per connection, which also keeps the subscriptions'
- *   Publish requests going. No event loop is needed.
+ *   Any thread may call any function. The calls that talk to a server or change the bookkeeping
+ *   (ConnectOPC, AddOPCGroup, NumberOfOPCItems, GetOPCItemName, AddOPCItem, ReadOPCItem,
+ *   ReadOPCItems, WriteOPCItem, RemoveOPCItem, RemoveOPCGroup, DisconnectOPC, AddOPCSubscription,
+ *   RemoveOPCSubscription) are serialised by the library's call lock, so at most one of them runs
+ *   at a time; each may block up to the time-out (ConnectOPC up to three times it), and a thread
+ *   waiting for the lock waits for the call that holds it. These never take that lock:
+ * WaitOPCSubscription (blocks up to its own time-out while other threads go on calling on the same
+ * connection), OPCConnectionState and CancelOPC (never block), and the helpers that touch no
+ * connection (ConvertFileTimeToVBDate, WTSetTimeout, WTLastStatusCode, WTLastErrorText). Replies
+ * are matched to their requests by an internal reader thread per connection, which also keeps the
+ *   subscriptions' Publish requests going. No event loop is needed.
  */
 #ifndef WTCLIENT_H
 #define WTCLIENT_H
