@@ -2,6 +2,7 @@
 // the station uses it, with the failures a plant meets: wrong endpoint, unknown tags; the
 // values of one box in one request, and array elements as tags.
 #include "TagClientFixture.h"
+#include "TagSubscriptions.h"
 #include "opcua/Session.h"
 #include "opcua/StatusCodes.h"
 
@@ -394,6 +395,41 @@ TEST_F(ShortTokenLifetime, ChannelRenewsItsToken) {
     EXPECT_EQ(DisconnectOPC(c), WT_OK) << lastError();
     EXPECT_TRUE(session.close(timeout));
     channel.close(timeout);
+}
+
+// A station that only waits sends nothing but its Publish requests: those must renew the
+// channel's token by themselves, and keep the subscription alive, past three lifetimes.
+TEST_F(ShortTokenLifetime, IdleSubscriptionRenewsTheChannelByItself) {
+    namespace ua = wtclient::opcua;
+    using Wait = wtclient::TagSubscriptions::Wait;
+    const auto timeout = std::chrono::milliseconds(kTimeoutMs);
+    ua::SecureChannel channel;
+    ua::Session session(channel);
+    wtclient::TagSubscriptions subscriptions(channel, session);
+    // The channel's reader calls into the subscriptions: it ends first.
+    struct CloseFirst {
+        ua::SecureChannel& channel;
+        ~CloseFirst() { channel.close(std::chrono::milliseconds(0)); }
+    } closeFirst{channel};
+    channel.open("127.0.0.1", server_.port(), server_.url(), 3600000, timeout);
+    session.create(server_.url(), timeout);
+    subscriptions.add(1, {ua::NodeId::string(1, "Linha1.DTR"), ua::AttributeId::Value}, false, 0,
+                      timeout);
+    ua::DataValue value;
+    ASSERT_EQ(subscriptions.wait(1, std::chrono::seconds(5), timeout, &value), Wait::Changed);
+    const std::uint32_t firstToken = channel.tokenId();
+
+    EXPECT_EQ(subscriptions.wait(1, std::chrono::milliseconds(3 * 2500 + 500), timeout, &value),
+              Wait::TimedOut);
+    EXPECT_NE(channel.tokenId(), firstToken);
+    const std::int32_t plc = connect();
+    const std::int32_t pg = group(plc);
+    write(plc, pg, item(plc, pg, "ns=1;s=Linha1.DTR"), text("1"));
+    EXPECT_EQ(subscriptions.wait(1, std::chrono::seconds(5), timeout, &value), Wait::Changed);
+    EXPECT_EQ(value.value.textValue(), "1");
+    EXPECT_EQ(DisconnectOPC(plc), WT_OK) << lastError();
+    subscriptions.stop();
+    EXPECT_TRUE(session.close(timeout));
 }
 
 // The cycle thread reads while the main thread writes the handshake; on two connections at
