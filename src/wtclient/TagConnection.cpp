@@ -1,5 +1,6 @@
 #include "TagConnection.h"
 
+#include "ValueConversion.h"
 #include "opcua/StatusCodes.h"
 #include "opcua/UaError.h"
 
@@ -29,6 +30,7 @@ constexpr std::uint32_t kNumber = 26;
 constexpr std::uint32_t kInteger = 27;
 constexpr std::uint32_t kUInteger = 28;
 constexpr std::uint32_t kEnumeration = 29;
+constexpr std::int32_t kValueRankOneDimension = 1;
 constexpr std::int32_t kNodeClassObject = 1;
 constexpr std::int32_t kNodeClassVariable = 2;
 constexpr std::uint32_t kNodeClassDataType = 64;
@@ -54,12 +56,29 @@ bool writable(std::uint32_t type) {
            type == Variant::LocalizedText;
 }
 
+// A value rank that lets the variable hold a one-dimensional array (1, or one of the open ranks
+// -3 "scalar or one dimension", -2 "any", 0 "one or more"); for the open ones the value must be
+// an array now.
+bool oneDimensional(const Variant& rank, const Variant& value) {
+    if (rank.isArray() || rank.type() != Variant::Int32) {
+        return false;
+    }
+    const std::int64_t r = rank.intValue();
+    return r == kValueRankOneDimension || ((r == -3 || r == -2 || r == 0) && value.isArray());
+}
+
 } // namespace
 
 TagConnection::TagConnection(std::string endpointUrl, bool buffered)
-    : endpointUrl_(std::move(endpointUrl)), buffered_(buffered), session_(channel_) {}
+    : endpointUrl_(std::move(endpointUrl)), buffered_(buffered), session_(channel_),
+      subscriptions_(channel_, session_) {
+    channel_.setFailureListener([this] { subscriptions_.wake(); });
+}
 
-TagConnection::~TagConnection() = default;
+// The channel's reader calls into the subscriptions: it must end before they go.
+TagConnection::~TagConnection() {
+    channel_.close(std::chrono::milliseconds(0));
+}
 
 void TagConnection::open(const std::string& host, std::uint16_t port,
                          std::chrono::milliseconds timeout) {
@@ -69,12 +88,19 @@ void TagConnection::open(const std::string& host, std::uint16_t port,
 }
 
 bool TagConnection::close(std::chrono::milliseconds timeout) {
-    const bool clean = session_.close(timeout) && channel_.isOpen();
-    channel_.close(timeout);
+    subscriptions_.stop();
+    const bool lostBefore = lost();
+    // The server was told once it confirmed the session's end, whatever it does with the socket.
+    const bool clean = !lostBefore && session_.close(timeout);
+    channel_.close(lostBefore ? std::chrono::milliseconds(0) : timeout);
     groups_.clear();
     names_.clear();
     listed_ = false;
     return clean;
+}
+
+void TagConnection::cancel() {
+    channel_.fail(StatusCodes::BadRequestCancelledByClient, "cancelled by the caller");
 }
 
 void TagConnection::readNamespaces(std::chrono::milliseconds timeout) {
@@ -153,8 +179,25 @@ std::uint8_t TagConnection::builtInType(NodeId dataType, const Variant& current,
     return fromValue;
 }
 
-void TagConnection::addItem(std::int32_t group, std::int32_t handle, NodeId nodeId,
-                            const std::string& namespaceUri, std::chrono::milliseconds timeout) {
+void TagConnection::addItem(std::int32_t group, std::int32_t handle, const TagName& name,
+                            std::chrono::milliseconds timeout) {
+    if (name.hasNode()) {
+        try {
+            addNode(group, handle, name.node(), name.namespaceUri(), {}, timeout);
+            return;
+        } catch (const UaError& e) {
+            const bool unknown = (e.status() & 0xFFFF0000u) == StatusCodes::BadNodeIdUnknown;
+            if (!unknown || !name.hasElement()) {
+                throw;
+            }
+        }
+    }
+    addNode(group, handle, name.arrayNode(), name.arrayNamespaceUri(), name.indexRange(), timeout);
+}
+
+void TagConnection::addNode(std::int32_t group, std::int32_t handle, NodeId nodeId,
+                            const std::string& namespaceUri, const std::string& indexRange,
+                            std::chrono::milliseconds timeout) {
     if (!namespaceUri.empty()) {
         int ns = namespaceIndex(namespaceUri);
         if (ns < 0) {
@@ -169,7 +212,8 @@ void TagConnection::addItem(std::int32_t group, std::int32_t handle, NodeId node
     }
     const auto values = session_.read({{nodeId, opcua::AttributeId::NodeClass},
                                        {nodeId, opcua::AttributeId::DataType},
-                                       {nodeId, opcua::AttributeId::Value}},
+                                       {nodeId, opcua::AttributeId::Value},
+                                       {nodeId, opcua::AttributeId::ValueRank}},
                                       0, timeout);
     throwIfBad(values[0].status, "node " + nodeId.toText());
     if (values[0].value.type() != Variant::Int32 || values[0].value.isArray() ||
@@ -183,9 +227,20 @@ void TagConnection::addItem(std::int32_t group, std::int32_t handle, NodeId node
         !NodeId::parse(values[1].value.textValue(), &dataType, nullptr)) {
         throw UaError(StatusCodes::BadUnknownResponse, "data type of " + nodeId.toText());
     }
+    Variant current = values[2].value;
+    if (!indexRange.empty()) {
+        if (!oneDimensional(values[3].value, current)) {
+            throw UaError(StatusCodes::BadIndexRangeInvalid,
+                          "node " + nodeId.toText() + " is not a one-dimensional array");
+        }
+        // An element takes the array's element type; a sample element helps an abstract one.
+        current = current.isArray() && !current.elements().empty() ? current.elements().front()
+                                                                   : Variant();
+    }
     Item item;
     item.nodeId = nodeId;
-    item.writeType = builtInType(dataType, values[2].value, timeout);
+    item.writeType = builtInType(dataType, current, timeout);
+    item.indexRange = indexRange;
     groups_.at(group).items[handle] = std::move(item);
 }
 
@@ -203,16 +258,41 @@ bool TagConnection::removeItem(std::int32_t group, std::int32_t handle) {
     return g != groups_.end() && g->second.items.erase(handle) != 0;
 }
 
-opcua::DataValue TagConnection::read(std::int32_t group, const Item& item,
-                                     std::chrono::milliseconds timeout) {
+std::vector<opcua::DataValue> TagConnection::read(std::int32_t group,
+                                                  const std::vector<const Item*>& items,
+                                                  std::chrono::milliseconds timeout) {
     // Buffered reads may come from the server's cache, as fresh as the group's update rate.
     const double maxAge = buffered_ ? static_cast<double>(groups_.at(group).updateRateMs) : 0.0;
-    return session_.read({{item.nodeId, opcua::AttributeId::Value}}, maxAge, timeout).front();
+    std::vector<opcua::ReadValueId> nodes;
+    nodes.reserve(items.size());
+    for (const Item* item : items) {
+        nodes.push_back({item->nodeId, opcua::AttributeId::Value, item->indexRange});
+    }
+    std::vector<opcua::DataValue> values = session_.read(nodes, maxAge, timeout);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!items[i]->indexRange.empty()) {
+            ValueConversion::takeElement(&values[i]);
+        }
+    }
+    return values;
 }
 
 std::uint32_t TagConnection::write(const Item& item, const Variant& value,
                                    std::chrono::milliseconds timeout) {
-    return session_.write({{item.nodeId, opcua::AttributeId::Value, value}}, timeout).front();
+    if (item.indexRange.empty()) {
+        return session_.write({{item.nodeId, opcua::AttributeId::Value, value}}, timeout).front();
+    }
+    // An element is written as an array of one over its index range.
+    const Variant element = Variant::array(value.type(), {value});
+    return session_
+        .write({{item.nodeId, opcua::AttributeId::Value, element, item.indexRange}}, timeout)
+        .front();
+}
+
+void TagConnection::addSubscription(std::int32_t handle, const Item& item,
+                                    double samplingIntervalMs, std::chrono::milliseconds timeout) {
+    subscriptions_.add(handle, {item.nodeId, opcua::AttributeId::Value, item.indexRange},
+                       !item.indexRange.empty(), samplingIntervalMs, timeout);
 }
 
 std::size_t TagConnection::listNames(std::chrono::milliseconds timeout) {

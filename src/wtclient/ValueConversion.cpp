@@ -191,6 +191,19 @@ void ValueConversion::setText(WTVariant* out, const std::string& bytes) {
     out->truncated = bytes.size() > WT_MAX_TEXT ? 1 : 0;
 }
 
+void ValueConversion::takeElement(opcua::DataValue* value) {
+    if (opcua::StatusCodes::isBad(value->status)) {
+        return;
+    }
+    if (!value->value.isArray() || value->value.elements().size() != 1) {
+        value->status = opcua::StatusCodes::BadIndexRangeNoData;
+        value->value = Variant();
+        return;
+    }
+    const Variant element = value->value.elements().front();
+    value->value = element;
+}
+
 std::int32_t ValueConversion::quality(std::uint32_t status) {
     if (opcua::StatusCodes::isBad(status)) {
         return WT_QUALITY_BAD;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WTClient.h"
+#include "opcua/DataValue.h"
 #include "opcua/Variant.h"
 
 #include <cstdint>
@@ -18,6 +19,11 @@ public:
     // The value to write to a variable whose built-in type is target. WT_OK, WT_E_TYPE when
     // the value does not convert, WT_E_ARGUMENT when its text is not terminated.
     static std::int32_t fromWt(const WTVariant& value, std::uint8_t target, opcua::Variant* out);
+
+    // The value of one array element read through an index range, which the server sends as an
+    // array of that one element. A good value that is not such an array becomes bad
+    // (BadIndexRangeNoData): the element is not there.
+    static void takeElement(opcua::DataValue* value);
 
     // Quality in the classic OPC scale from an OPC UA status code.
     static std::int32_t quality(std::uint32_t status);

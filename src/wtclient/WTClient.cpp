@@ -1,5 +1,5 @@
-// The exported function set: C entry points over TagRegistry, which serialises them and keeps
-// every exception inside the library.
+// The exported function set: C entry points over TagRegistry, which serialises them (all but
+// the wait, the state and the cancel) and keeps every exception inside the library.
 #include "WTClient.h"
 
 #include "TagRegistry.h"
@@ -36,6 +36,11 @@ int32_t WTCLIENT_CALL ReadOPCItem(int32_t connection, int32_t group, int32_t ite
     return TagRegistry::instance().read(connection, group, item, value, timeStamp, quality);
 }
 
+int32_t WTCLIENT_CALL ReadOPCItems(int32_t connection, int32_t group, int32_t count,
+                                   const int32_t* items, WTVariant* values, int32_t* qualities) {
+    return TagRegistry::instance().readItems(connection, group, count, items, values, qualities);
+}
+
 int32_t WTCLIENT_CALL ConvertFileTimeToVBDate(const WTFileTime* timeStamp, double* date) {
     return TagRegistry::instance().fileTimeToDate(timeStamp, date);
 }
@@ -55,6 +60,29 @@ int32_t WTCLIENT_CALL RemoveOPCGroup(int32_t connection, int32_t group) {
 
 int32_t WTCLIENT_CALL DisconnectOPC(int32_t connection) {
     return TagRegistry::instance().disconnect(connection);
+}
+
+int32_t WTCLIENT_CALL OPCConnectionState(int32_t connection) {
+    return TagRegistry::instance().connectionState(connection);
+}
+
+int32_t WTCLIENT_CALL CancelOPC(int32_t connection) {
+    return TagRegistry::instance().cancel(connection);
+}
+
+int32_t WTCLIENT_CALL AddOPCSubscription(int32_t connection, int32_t group, int32_t item,
+                                         int32_t samplingIntervalMs) {
+    return TagRegistry::instance().addSubscription(connection, group, item, samplingIntervalMs);
+}
+
+int32_t WTCLIENT_CALL WaitOPCSubscription(int32_t connection, int32_t subscription,
+                                          int32_t timeoutMs, WTVariant* value, int32_t* quality) {
+    return TagRegistry::instance().waitSubscription(connection, subscription, timeoutMs, value,
+                                                    quality);
+}
+
+int32_t WTCLIENT_CALL RemoveOPCSubscription(int32_t connection, int32_t subscription) {
+    return TagRegistry::instance().removeSubscription(connection, subscription);
 }
 
 int32_t WTCLIENT_CALL WTSetTimeout(int32_t milliseconds) {

@@ -180,6 +180,66 @@ Bytes chunk(const char* type, const Bytes& body) {
     return w.take();
 }
 
+// A Publish reply with a data change of two items and a status change.
+Bytes publishResponse() {
+    BinaryWriter w;
+    responseHeader(w, MessageType::PublishResponse);
+    w.uint32(9); // subscription
+    w.int32(2);  // available sequence numbers
+    w.uint32(4);
+    w.uint32(5);
+    w.boolean(false);
+    w.uint32(5); // sequence number
+    w.dateTime(133486382450000000LL);
+    w.int32(2); // notification data
+    BinaryWriter change;
+    change.int32(2);
+    change.uint32(7);
+    change.byte(0x01);
+    change.variant(Variant::fromText(Variant::String, "1"));
+    change.uint32(8);
+    change.byte(0x03);
+    change.variant(Variant::array(Variant::String, {Variant::fromText(Variant::String, "0")}));
+    change.uint32(0x80370000);
+    change.int32(0); // diagnostic infos
+    w.nodeId(NodeId::numeric(0, static_cast<std::uint32_t>(MessageType::DataChangeNotification)));
+    w.byte(0x01);
+    w.string(std::string(change.bytes().begin(), change.bytes().end()));
+    BinaryWriter status;
+    status.uint32(0x800A0000);
+    status.byte(0x00);
+    w.nodeId(NodeId::numeric(0, static_cast<std::uint32_t>(MessageType::StatusChangeNotification)));
+    w.byte(0x01);
+    w.string(std::string(status.bytes().begin(), status.bytes().end()));
+    w.int32(1); // acknowledgement results
+    w.uint32(0);
+    w.int32(0); // diagnostic infos
+    return w.take();
+}
+
+Bytes createSubscriptionResponse() {
+    BinaryWriter w;
+    responseHeader(w, MessageType::CreateSubscriptionResponse);
+    w.uint32(9);
+    w.float64(10.0);
+    w.uint32(60000);
+    w.uint32(100);
+    return w.take();
+}
+
+Bytes createMonitoredItemsResponse() {
+    BinaryWriter w;
+    responseHeader(w, MessageType::CreateMonitoredItemsResponse);
+    w.int32(1);
+    w.uint32(0);
+    w.uint32(3);
+    w.float64(10.0);
+    w.uint32(1);
+    w.emptyExtensionObject(NodeId());
+    w.int32(0);
+    return w.take();
+}
+
 using Decoder = std::function<void(const Bytes&)>;
 
 template <typename F> Decoder afterType(F decode) {
@@ -242,6 +302,13 @@ std::vector<Sample> samples() {
         {"WriteResponse", statusResponse(MessageType::WriteResponse),
          afterType(ServiceCodec::writeResponse)},
         {"OpenSecureChannelResponse", open, afterType(ServiceCodec::openSecureChannelResponse)},
+        {"PublishResponse", publishResponse(), afterType(ServiceCodec::publishResponse)},
+        {"CreateSubscriptionResponse", createSubscriptionResponse(),
+         afterType(ServiceCodec::createSubscriptionResponse)},
+        {"CreateMonitoredItemsResponse", createMonitoredItemsResponse(),
+         afterType(ServiceCodec::createMonitoredItemsResponse)},
+        {"DeleteSubscriptionsResponse", statusResponse(MessageType::DeleteSubscriptionsResponse),
+         afterType(ServiceCodec::deleteSubscriptionsResponse)},
         {"ServiceFault", statusResponse(MessageType::ServiceFault),
          afterType(ServiceCodec::responseHeader)},
         {"Variant", variants(),
@@ -343,8 +410,28 @@ TEST_P(DecoderFuzz, DamagedMessagesEndInAResultOrARefusal) {
     EXPECT_GT(refused, 0) << "the damage reached the checks";
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, DecoderFuzz, ::testing::Range<std::size_t>(0, 12),
+INSTANTIATE_TEST_SUITE_P(Samples, DecoderFuzz, ::testing::Range<std::size_t>(0, 16),
                          [](const auto& info) { return samples()[info.param].name; });
+
+// The intact Publish sample as the subscriptions see it.
+TEST(PublishDecoding, GivesChangesStatusAndWhatToAcknowledge) {
+    const Bytes bytes = publishResponse();
+    BinaryReader r(bytes);
+    ASSERT_EQ(ServiceCodec::messageType(r),
+              static_cast<std::uint32_t>(MessageType::PublishResponse));
+    const PublishResponse p = ServiceCodec::publishResponse(r);
+    EXPECT_TRUE(r.atEnd());
+    EXPECT_EQ(p.subscriptionId, 9u);
+    EXPECT_EQ(p.sequenceNumber, 5u);
+    EXPECT_TRUE(p.hasNotifications);
+    ASSERT_EQ(p.dataChanges.size(), 2u);
+    EXPECT_EQ(p.dataChanges[0].clientHandle, 7u);
+    EXPECT_EQ(p.dataChanges[0].value.value.textValue(), "1");
+    EXPECT_EQ(p.dataChanges[1].clientHandle, 8u);
+    EXPECT_TRUE(p.dataChanges[1].value.value.isArray());
+    EXPECT_EQ(p.dataChanges[1].value.status, 0x80370000u);
+    EXPECT_EQ(p.statusChange, 0x800A0000u);
+}
 
 TEST(DecoderFuzz, PureNoiseIsRefused) {
     std::mt19937 random(7u);

@@ -1,9 +1,11 @@
 #include "opcua/NodeId.h"
+#include "TagName.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using wtclient::TagName;
 using wtclient::opcua::NodeId;
 
 struct Valid {
@@ -75,6 +77,52 @@ TEST(NodeIdText, RefusesMalformedText) {
     // A namespace URI needs somewhere to go.
     NodeId id;
     EXPECT_FALSE(NodeId::parse("nsu=urn:x;i=1", &id, nullptr));
+}
+
+// A name ending in "[i]" offers both readings, the exact node and element i of the rest; the
+// server decides which exists. Only a plain non-negative decimal index makes an element.
+TEST(TagName, OffersTheNodeAndTheElement) {
+    struct Case {
+        const char* name;
+        bool node;
+        const char* array;      // nullptr: no element reading
+        const char* indexRange; // the element's IndexRange
+    };
+    const Case cases[] = {
+        {"ns=1;s=Linha1.DSR", true, nullptr, ""},
+        {"ns=1;s=Linha3.DADOS[0]", true, "ns=1;s=Linha3.DADOS", "0"},
+        {"ns=1;s=Linha3.DADOS[31]", true, "ns=1;s=Linha3.DADOS", "31"},
+        {"ns=1;s=Linha3.DADOS[007]", true, "ns=1;s=Linha3.DADOS", "7"},
+        {"ns=1;s=M[2][3]", true, "ns=1;s=M[2]", "3"},
+        {"ns=2;i=1001[4]", false, "ns=2;i=1001", "4"},
+        {"nsu=urn:plc;s=V[1]", true, "s=V", "1"},
+        {"ns=1;s=V[2147483647]", true, "ns=1;s=V", "2147483647"},
+        {"ns=1;s=V[2147483648]", true, nullptr, ""},
+        {"ns=1;s=V[-1]", true, nullptr, ""},
+        {"ns=1;s=V[+1]", true, nullptr, ""},
+        {"ns=1;s=V[ 1]", true, nullptr, ""},
+        {"ns=1;s=V[]", true, nullptr, ""},
+        {"ns=1;s=V[1a]", true, nullptr, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        TagName t;
+        ASSERT_TRUE(TagName::parse(k.name, &t));
+        EXPECT_EQ(t.hasNode(), k.node);
+        EXPECT_EQ(t.hasElement(), k.array != nullptr);
+        if (k.array != nullptr) {
+            EXPECT_EQ(t.arrayNode().toText(), k.array);
+            EXPECT_EQ(t.indexRange(), k.indexRange);
+        }
+    }
+    const char* neither[] = {"Linha1.DSR", "Linha1.DSR[3]", "ns=1;i=x[1]", ""};
+    for (const char* name : neither) {
+        TagName t;
+        EXPECT_FALSE(TagName::parse(name, &t)) << name;
+    }
+    TagName uri;
+    ASSERT_TRUE(TagName::parse("nsu=urn:plc;s=V[1]", &uri));
+    EXPECT_EQ(uri.arrayNamespaceUri(), "urn:plc");
 }
 
 } // namespace

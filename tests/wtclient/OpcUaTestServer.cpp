@@ -101,18 +101,31 @@ std::string OpcUaTestServer::logTail() const {
 bool OpcUaTestServer::start(const std::string& script, const std::vector<std::string>& extraArgs,
                             std::string* error) {
     stop();
+    script_ = script;
+    extraArgs_ = extraArgs;
+    port_ = freePort();
+    return launch(error);
+}
+
+bool OpcUaTestServer::restart(std::string* error) {
+    const std::uint16_t port = port_;
+    stop();
+    port_ = port;
+    return launch(error);
+}
+
+bool OpcUaTestServer::launch(std::string* error) {
     std::string pattern = (fs::temp_directory_path() / "korvo-opcua-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         *error = "cannot create a temporary folder";
         return false;
     }
     dir_ = pattern;
-    port_ = freePort();
     const std::string node = findNode();
     const std::string log = dir_ + "/server.log";
-    std::vector<std::string> args = {node,    script,       "--port", std::to_string(port_),
+    std::vector<std::string> args = {node,    script_,      "--port", std::to_string(port_),
                                      "--pki", dir_ + "/pki"};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());

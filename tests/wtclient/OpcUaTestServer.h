@@ -23,6 +23,8 @@ public:
     // Starts the server and waits until it listens. false with error set when it does not.
     bool start(const std::string& script, const std::vector<std::string>& extraArgs,
                std::string* error);
+    // Starts it again on the same port, as a PLC that comes back after a crash.
+    bool restart(std::string* error);
     void stop();
     // A crash (SIGKILL) and a hang (SIGSTOP, undone by resume).
     void kill();
@@ -34,7 +36,10 @@ public:
 
 private:
     std::string logTail() const;
+    bool launch(std::string* error);
 
+    std::string script_;
+    std::vector<std::string> extraArgs_;
     pid_t pid_ = -1;
     std::uint16_t port_ = 0;
     std::string dir_;

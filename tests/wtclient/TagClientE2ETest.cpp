@@ -1,97 +1,22 @@
 // The function set against a real OPC UA server (the simulated PLC on 127.0.0.1), in the order
-// the station uses it, with the failures a plant meets: wrong endpoint, unknown tags, a server
-// that dies or hangs.
-#include "OpcUaTestServer.h"
-#include "WTClient.h"
+// the station uses it, with the failures a plant meets: wrong endpoint, unknown tags; the
+// values of one box in one request, and array elements as tags.
+#include "TagClientFixture.h"
+#include "TagSubscriptions.h"
 #include "opcua/Session.h"
 #include "opcua/StatusCodes.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <set>
-#include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using wtclient::opcua::StatusCodes;
 
-constexpr int kTimeoutMs = 1500;
 constexpr const char* kIntNamespace = "urn:korvo:simulated-plc:int32";
-
-WTVariant text(const std::string& s) {
-    WTVariant v{};
-    v.type = WT_VT_TEXT;
-    std::strncpy(v.text, s.c_str(), WT_MAX_TEXT);
-    return v;
-}
-
-WTVariant integer(std::int64_t n) {
-    WTVariant v{};
-    v.type = WT_VT_INTEGER;
-    v.integer = n;
-    return v;
-}
-
-std::string lastError() {
-    char buffer[512];
-    WTLastErrorText(buffer, sizeof buffer);
-    return buffer;
-}
-
-class TagClient : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const std::string why = OpcUaTestServer::unavailableReason();
-        if (!why.empty()) {
-            GTEST_SKIP() << "no simulated PLC: " << why;
-        }
-        std::string error;
-        ASSERT_TRUE(server_.start(WTCLIENT_TEST_SERVER_SCRIPT, serverArgs(), &error)) << error;
-        WTSetTimeout(kTimeoutMs);
-    }
-
-    virtual std::vector<std::string> serverArgs() const { return {}; }
-
-    std::int32_t connect() {
-        const std::int32_t c = ConnectOPC("", server_.url().c_str(), 1);
-        EXPECT_GT(c, 0) << lastError();
-        return c;
-    }
-
-    std::int32_t group(std::int32_t connection) {
-        std::int32_t rate = 0;
-        float deadBand = 0.0f;
-        const std::int32_t g = AddOPCGroup(connection, "", &rate, &deadBand);
-        EXPECT_GT(g, 0) << lastError();
-        return g;
-    }
-
-    std::string read(std::int32_t c, std::int32_t g, std::int32_t item) {
-        WTVariant v{};
-        WTFileTime stamp = 0;
-        std::int32_t quality = -1;
-        const std::int32_t status = ReadOPCItem(c, g, item, &v, &stamp, &quality);
-        EXPECT_EQ(status, WT_OK) << lastError();
-        EXPECT_EQ(quality, WT_QUALITY_GOOD);
-        EXPECT_NE(stamp, 0);
-        double date = 0;
-        EXPECT_EQ(ConvertFileTimeToVBDate(&stamp, &date), WT_OK);
-        EXPECT_GT(date, 45000.0); // a date of this century
-        return v.text;
-    }
-
-    void write(std::int32_t c, std::int32_t g, std::int32_t item, const WTVariant& v) {
-        EXPECT_EQ(WriteOPCItem(c, g, item, &v, 0), WT_OK) << lastError();
-    }
-
-    OpcUaTestServer server_;
-};
+constexpr int kDataTags = 32;
 
 // The station's whole use of one line: connect, group, list names, register DSR (slot 98), DTR
 // (slot 99) and the 32 data tags, the handshake of one box, and the orderly release. Once for
@@ -115,7 +40,8 @@ TEST_F(TagClient, StationSequenceOnStringAndInt32Lines) {
         EXPECT_EQ(deadBand, 0.0f);
 
         const std::int32_t count = NumberOfOPCItems(c);
-        EXPECT_EQ(count, 2 * 34 + 12) << lastError();
+        // Two lines of 34 tags, the array line's 3, the read counter and 12 of other types.
+        EXPECT_EQ(count, 2 * 34 + 3 + 1 + 12) << lastError();
         std::set<std::string> names;
         for (std::int32_t i = 0; i < count && i < 100; ++i) {
             char name[100];
@@ -311,43 +237,131 @@ TEST_F(TagClient, WrongEndpointsTagsAndHandlesFail) {
     EXPECT_EQ(DisconnectOPC(c), WT_OK);
 }
 
-// A server that dies fails the next call and every one after it at once; one that hangs fails
-// the call after the time-out and serves again when it wakes, the late reply dropped.
-class StoppedServer : public TagClient, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(StoppedServer, FailsWithinTheTimeOut) {
-    const bool crash = GetParam();
+// The station's read of one box: DTR and the 32 data tags in one Read request, so a box that
+// the PLC writes meanwhile cannot tear it. Once over the data tags of a line, once over the 32
+// elements of the array line.
+TEST_F(TagClient, OneBoxInOneReadRequest) {
+    const std::string box = "00012345600000012341R1 05%12345g";
+    ASSERT_EQ(box.size(), static_cast<std::size_t>(kDataTags));
+    struct Line {
+        std::string dtr;
+        std::string data; // + index + "]"
+    };
+    const Line lines[] = {{"ns=1;s=Linha1.DTR", "ns=1;s=Linha1.DATA["},
+                          {"ns=1;s=Linha3.DTR", "ns=1;s=Linha3.DADOS["}};
     const std::int32_t c = connect();
     ASSERT_GT(c, 0);
     const std::int32_t g = group(c);
-    const std::int32_t dsr = AddOPCItem(c, g, "ns=1;s=Linha1.DSR");
-    ASSERT_GT(dsr, 0);
-    write(c, g, dsr, text("1"));
+    const std::int32_t counter = item(c, g, "ns=1;s=Diagnostico.Leituras");
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.dtr);
+        std::vector<std::int32_t> items = {item(c, g, line.dtr)};
+        for (int i = 0; i < kDataTags; ++i) {
+            items.push_back(item(c, g, line.data + std::to_string(i) + "]"));
+            write(c, g, items.back(), integer(static_cast<unsigned char>(box[i])));
+        }
+        write(c, g, items.front(), text("1"));
 
-    crash ? server_.kill() : server_.freeze();
-    WTVariant v{};
-    const auto start = Clock::now();
-    const std::int32_t status = ReadOPCItem(c, g, dsr, &v, nullptr, nullptr);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kTimeoutMs + 2000));
-    EXPECT_EQ(status, crash ? WT_E_CONNECTION : WT_E_TIMEOUT) << lastError();
-    EXPECT_STREQ(v.text, "");
-
-    if (crash) {
-        const WTVariant one = text("1");
-        EXPECT_EQ(WriteOPCItem(c, g, dsr, &one, 0), WT_E_CONNECTION);
-        EXPECT_EQ(AddOPCItem(c, g, "ns=1;s=Linha1.DTR"), WT_INVALID_HANDLE);
-        EXPECT_EQ(DisconnectOPC(c), WT_E_CONNECTION) << "released, but the server was not told";
-        EXPECT_EQ(DisconnectOPC(c), WT_E_HANDLE);
-        return;
+        const unsigned long before = std::stoul(read(c, g, counter));
+        std::vector<WTVariant> values(items.size());
+        std::vector<std::int32_t> qualities(items.size(), -1);
+        ASSERT_EQ(ReadOPCItems(c, g, static_cast<std::int32_t>(items.size()), items.data(),
+                               values.data(), qualities.data()),
+                  WT_OK)
+            << lastError();
+        EXPECT_EQ(std::stoul(read(c, g, counter)), before + 2)
+            << "one request for the box, one for the counter";
+        EXPECT_STREQ(values[0].text, "1");
+        std::string received;
+        for (std::size_t i = 1; i < values.size(); ++i) {
+            EXPECT_EQ(qualities[i], WT_QUALITY_GOOD);
+            received += static_cast<char>(std::stoi(values[i].text));
+        }
+        EXPECT_EQ(received, box);
     }
-    server_.resume();
-    write(c, g, dsr, text("7"));
-    EXPECT_EQ(read(c, g, dsr), "7");
-    EXPECT_EQ(DisconnectOPC(c), WT_OK) << lastError();
+
+    std::int32_t handles[] = {counter, counter + 100000};
+    WTVariant values[2];
+    struct Refused {
+        std::int32_t count;
+        const std::int32_t* items;
+        WTVariant* values;
+        std::int32_t status;
+    };
+    const Refused refused[] = {{0, handles, values, WT_E_ARGUMENT},
+                               {1025, handles, values, WT_E_ARGUMENT},
+                               {1, nullptr, values, WT_E_ARGUMENT},
+                               {1, handles, nullptr, WT_E_ARGUMENT},
+                               {2, handles, values, WT_E_HANDLE}};
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.count);
+        EXPECT_EQ(ReadOPCItems(c, g, r.count, r.items, r.values, nullptr), r.status);
+    }
+    EXPECT_EQ(ReadOPCItems(c, g + 1000, 1, handles, values, nullptr), WT_E_HANDLE);
+    EXPECT_EQ(DisconnectOPC(c), WT_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, StoppedServer, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Killed" : "Frozen"; });
+// Elements of an array node as tags: each read and written alone; past the end a bad value,
+// alone or among good ones; the whole array stays no tag value; a scalar has no elements.
+TEST_F(TagClient, ArrayElementsAreTags) {
+    const std::int32_t c = connect();
+    ASSERT_GT(c, 0);
+    const std::int32_t g = group(c);
+    const std::int32_t first = item(c, g, "ns=1;s=Linha3.DADOS[0]");
+    const std::int32_t fifth = item(c, g, "ns=1;s=Linha3.DADOS[5]");
+    const std::int32_t last = item(c, g, "ns=1;s=Linha3.DADOS[31]");
+    const std::int32_t beyond = item(c, g, "ns=1;s=Linha3.DADOS[32]");
+    const std::int32_t number = item(c, g, "ns=1;s=Tipos.Vetor[1]");
+
+    EXPECT_EQ(read(c, g, first), "0");
+    write(c, g, fifth, text("65"));
+    EXPECT_EQ(read(c, g, fifth), "65");
+    EXPECT_EQ(read(c, g, first), "0") << "only the element was written";
+    EXPECT_EQ(read(c, g, number), "2");
+    write(c, g, number, text("7"));
+    WTVariant v{};
+    ASSERT_EQ(ReadOPCItem(c, g, number, &v, nullptr, nullptr), WT_OK) << lastError();
+    EXPECT_EQ(v.type, WT_VT_INTEGER);
+    EXPECT_EQ(v.integer, 7);
+
+    std::int32_t quality = -1;
+    EXPECT_EQ(ReadOPCItem(c, g, beyond, &v, nullptr, &quality), WT_E_QUALITY);
+    EXPECT_EQ(quality, WT_QUALITY_BAD);
+    EXPECT_STREQ(v.text, "");
+    EXPECT_TRUE(StatusCodes::isBad(WTLastStatusCode()));
+    const WTVariant one = text("1");
+    EXPECT_EQ(WriteOPCItem(c, g, beyond, &one, 0), WT_E_SERVER) << lastError();
+    const std::int32_t mixed[] = {first, beyond, last};
+    WTVariant values[3];
+    std::int32_t qualities[3];
+    EXPECT_EQ(ReadOPCItems(c, g, 3, mixed, values, qualities), WT_E_QUALITY);
+    EXPECT_STREQ(values[0].text, "0");
+    EXPECT_EQ(qualities[0], WT_QUALITY_GOOD);
+    EXPECT_STREQ(values[1].text, "");
+    EXPECT_EQ(qualities[1], WT_QUALITY_BAD);
+    EXPECT_STREQ(values[2].text, "0");
+    EXPECT_EQ(qualities[2], WT_QUALITY_GOOD);
+
+    const std::int32_t whole = item(c, g, "ns=1;s=Linha3.DADOS");
+    EXPECT_EQ(ReadOPCItem(c, g, whole, &v, nullptr, nullptr), WT_E_TYPE);
+
+    struct Refused {
+        const char* name;
+        std::uint32_t status;
+    };
+    const Refused refused[] = {
+        {"ns=1;s=Linha1.DSR[0]", StatusCodes::BadIndexRangeInvalid},
+        {"ns=1;s=NaoExiste[0]", StatusCodes::BadNodeIdUnknown},
+        {"ns=1;s=Linha3.DADOS[-1]", StatusCodes::BadNodeIdUnknown},
+        {"ns=1;s=Linha3.DADOS[ 1]", StatusCodes::BadNodeIdUnknown},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(AddOPCItem(c, g, r.name), WT_INVALID_HANDLE);
+        EXPECT_EQ(WTLastStatusCode(), r.status) << lastError();
+    }
+    EXPECT_EQ(DisconnectOPC(c), WT_OK);
+}
 
 // With a token lifetime of 2.5 s the channel must renew its token to keep working.
 class ShortTokenLifetime : public TagClient {
@@ -381,6 +395,41 @@ TEST_F(ShortTokenLifetime, ChannelRenewsItsToken) {
     EXPECT_EQ(DisconnectOPC(c), WT_OK) << lastError();
     EXPECT_TRUE(session.close(timeout));
     channel.close(timeout);
+}
+
+// A station that only waits sends nothing but its Publish requests: those must renew the
+// channel's token by themselves, and keep the subscription alive, past three lifetimes.
+TEST_F(ShortTokenLifetime, IdleSubscriptionRenewsTheChannelByItself) {
+    namespace ua = wtclient::opcua;
+    using Wait = wtclient::TagSubscriptions::Wait;
+    const auto timeout = std::chrono::milliseconds(kTimeoutMs);
+    ua::SecureChannel channel;
+    ua::Session session(channel);
+    wtclient::TagSubscriptions subscriptions(channel, session);
+    // The channel's reader calls into the subscriptions: it ends first.
+    struct CloseFirst {
+        ua::SecureChannel& channel;
+        ~CloseFirst() { channel.close(std::chrono::milliseconds(0)); }
+    } closeFirst{channel};
+    channel.open("127.0.0.1", server_.port(), server_.url(), 3600000, timeout);
+    session.create(server_.url(), timeout);
+    subscriptions.add(1, {ua::NodeId::string(1, "Linha1.DTR"), ua::AttributeId::Value}, false, 0,
+                      timeout);
+    ua::DataValue value;
+    ASSERT_EQ(subscriptions.wait(1, std::chrono::seconds(5), timeout, &value), Wait::Changed);
+    const std::uint32_t firstToken = channel.tokenId();
+
+    EXPECT_EQ(subscriptions.wait(1, std::chrono::milliseconds(3 * 2500 + 500), timeout, &value),
+              Wait::TimedOut);
+    EXPECT_NE(channel.tokenId(), firstToken);
+    const std::int32_t plc = connect();
+    const std::int32_t pg = group(plc);
+    write(plc, pg, item(plc, pg, "ns=1;s=Linha1.DTR"), text("1"));
+    EXPECT_EQ(subscriptions.wait(1, std::chrono::seconds(5), timeout, &value), Wait::Changed);
+    EXPECT_EQ(value.value.textValue(), "1");
+    EXPECT_EQ(DisconnectOPC(plc), WT_OK) << lastError();
+    subscriptions.stop();
+    EXPECT_TRUE(session.close(timeout));
 }
 
 // The cycle thread reads while the main thread writes the handshake; on two connections at

@@ -7,6 +7,17 @@ namespace {
 constexpr std::int32_t kApplicationTypeClient = 1;
 constexpr std::int32_t kSecurityModeNone = 1;
 constexpr std::int32_t kTimestampsBoth = 2;
+constexpr std::int32_t kMonitoringModeReporting = 2;
+constexpr std::uint32_t kMonitoredQueueSize = 1;
+
+// An absent IndexRange is the null string, not the empty one.
+void indexRange(BinaryWriter& w, const std::string& range) {
+    if (range.empty()) {
+        w.nullString();
+    } else {
+        w.string(range);
+    }
+}
 
 } // namespace
 
@@ -86,7 +97,7 @@ void ServiceCodec::activateSessionRequest(BinaryWriter& w, const RequestHeader& 
 void ServiceCodec::closeSessionRequest(BinaryWriter& w, const RequestHeader& h) {
     typeId(w, MessageType::CloseSessionRequest);
     requestHeader(w, h);
-    w.boolean(true); // delete subscriptions (there are none)
+    w.boolean(true); // delete the session's subscriptions with it
 }
 
 void ServiceCodec::readRequest(BinaryWriter& w, const RequestHeader& h, double maxAgeMs,
@@ -97,12 +108,16 @@ void ServiceCodec::readRequest(BinaryWriter& w, const RequestHeader& h, double m
     w.int32(kTimestampsBoth);
     w.int32(static_cast<std::int32_t>(nodes.size()));
     for (const ReadValueId& n : nodes) {
-        w.nodeId(n.nodeId);
-        w.uint32(static_cast<std::uint32_t>(n.attribute));
-        w.nullString(); // index range
-        w.uint16(0);    // data encoding: none (a null QualifiedName)
-        w.nullString();
+        readValueId(w, n);
     }
+}
+
+void ServiceCodec::readValueId(BinaryWriter& w, const ReadValueId& n) {
+    w.nodeId(n.nodeId);
+    w.uint32(static_cast<std::uint32_t>(n.attribute));
+    indexRange(w, n.indexRange);
+    w.uint16(0); // data encoding: none (a null QualifiedName)
+    w.nullString();
 }
 
 void ServiceCodec::writeRequest(BinaryWriter& w, const RequestHeader& h,
@@ -113,7 +128,7 @@ void ServiceCodec::writeRequest(BinaryWriter& w, const RequestHeader& h,
     for (const WriteValue& n : nodes) {
         w.nodeId(n.nodeId);
         w.uint32(static_cast<std::uint32_t>(n.attribute));
-        w.nullString(); // index range
+        indexRange(w, n.indexRange);
         w.dataValueWithValue(n.value);
     }
 }
@@ -146,6 +161,59 @@ void ServiceCodec::browseNextRequest(BinaryWriter& w, const RequestHeader& h, bo
     w.int32(static_cast<std::int32_t>(continuationPoints.size()));
     for (const std::string& cp : continuationPoints) {
         w.string(cp);
+    }
+}
+
+void ServiceCodec::createSubscriptionRequest(BinaryWriter& w, const RequestHeader& h,
+                                             const SubscriptionParameters& requested) {
+    typeId(w, MessageType::CreateSubscriptionRequest);
+    requestHeader(w, h);
+    w.float64(requested.publishingIntervalMs);
+    w.uint32(requested.lifetimeCount);
+    w.uint32(requested.maxKeepAliveCount);
+    w.uint32(0);     // notifications per publish: no limit
+    w.boolean(true); // publishing enabled
+    w.byte(0);       // priority
+}
+
+void ServiceCodec::createMonitoredItemsRequest(BinaryWriter& w, const RequestHeader& h,
+                                               std::uint32_t subscriptionId,
+                                               const std::vector<MonitoredItemRequest>& items) {
+    typeId(w, MessageType::CreateMonitoredItemsRequest);
+    requestHeader(w, h);
+    w.uint32(subscriptionId);
+    w.int32(kTimestampsBoth);
+    w.int32(static_cast<std::int32_t>(items.size()));
+    for (const MonitoredItemRequest& m : items) {
+        readValueId(w, m.item);
+        w.int32(kMonitoringModeReporting);
+        w.uint32(m.clientHandle);
+        w.float64(m.samplingIntervalMs);
+        w.emptyExtensionObject(NodeId()); // no filter: every change of status or value
+        w.uint32(kMonitoredQueueSize);
+        w.boolean(true); // discard the oldest: only the newest value matters
+    }
+}
+
+void ServiceCodec::deleteSubscriptionsRequest(BinaryWriter& w, const RequestHeader& h,
+                                              const std::vector<std::uint32_t>& subscriptionIds) {
+    typeId(w, MessageType::DeleteSubscriptionsRequest);
+    requestHeader(w, h);
+    w.int32(static_cast<std::int32_t>(subscriptionIds.size()));
+    for (const std::uint32_t id : subscriptionIds) {
+        w.uint32(id);
+    }
+}
+
+void ServiceCodec::publishRequest(
+    BinaryWriter& w, const RequestHeader& h,
+    const std::vector<SubscriptionAcknowledgement>& acknowledgements) {
+    typeId(w, MessageType::PublishRequest);
+    requestHeader(w, h);
+    w.int32(static_cast<std::int32_t>(acknowledgements.size()));
+    for (const SubscriptionAcknowledgement& a : acknowledgements) {
+        w.uint32(a.subscriptionId);
+        w.uint32(a.sequenceNumber);
     }
 }
 
@@ -289,6 +357,86 @@ BrowseResponse ServiceCodec::browseResponse(BinaryReader& r) {
     for (std::size_t i = 0; i < count; ++i) {
         out.results.push_back(browseResult(r));
     }
+    r.skipDiagnosticInfoArray();
+    return out;
+}
+
+CreateSubscriptionResponse ServiceCodec::createSubscriptionResponse(BinaryReader& r) {
+    CreateSubscriptionResponse out;
+    out.header = responseHeader(r);
+    out.subscriptionId = r.uint32();
+    out.revised.publishingIntervalMs = r.float64();
+    out.revised.lifetimeCount = r.uint32();
+    out.revised.maxKeepAliveCount = r.uint32();
+    return out;
+}
+
+CreateMonitoredItemsResponse ServiceCodec::createMonitoredItemsResponse(BinaryReader& r) {
+    CreateMonitoredItemsResponse out;
+    out.header = responseHeader(r);
+    const std::size_t count = r.arrayLength();
+    out.results.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        MonitoredItemCreateResult m;
+        m.status = r.statusCode();
+        m.monitoredItemId = r.uint32();
+        m.revisedSamplingIntervalMs = r.float64();
+        r.uint32();          // revised queue size
+        r.extensionObject(); // filter result
+        out.results.push_back(m);
+    }
+    r.skipDiagnosticInfoArray();
+    return out;
+}
+
+DeleteSubscriptionsResponse ServiceCodec::deleteSubscriptionsResponse(BinaryReader& r) {
+    DeleteSubscriptionsResponse out;
+    out.header = responseHeader(r);
+    out.results = r.statusCodeArray();
+    r.skipDiagnosticInfoArray();
+    return out;
+}
+
+void ServiceCodec::notification(const BinaryReader::ExtensionObjectValue& e, PublishResponse* out) {
+    const bool known =
+        e.encoding == 1 && e.typeId.kind() == NodeId::Kind::Numeric && e.typeId.ns() == 0;
+    if (!known) {
+        return; // events and other kinds: nothing the tag client asked for
+    }
+    BinaryReader body(reinterpret_cast<const std::uint8_t*>(e.body.data()), e.body.size());
+    if (e.typeId.numericId() == static_cast<std::uint32_t>(MessageType::DataChangeNotification)) {
+        const std::size_t count = body.arrayLength();
+        for (std::size_t i = 0; i < count; ++i) {
+            MonitoredItemNotification n;
+            n.clientHandle = body.uint32();
+            n.value = body.dataValue();
+            out->dataChanges.push_back(std::move(n));
+        }
+        body.skipDiagnosticInfoArray();
+    } else if (e.typeId.numericId() ==
+               static_cast<std::uint32_t>(MessageType::StatusChangeNotification)) {
+        out->statusChange = body.statusCode();
+        body.skipDiagnosticInfo();
+    }
+}
+
+PublishResponse ServiceCodec::publishResponse(BinaryReader& r) {
+    PublishResponse out;
+    out.header = responseHeader(r);
+    out.subscriptionId = r.uint32();
+    const std::size_t available = r.arrayLength();
+    for (std::size_t i = 0; i < available; ++i) {
+        r.uint32();
+    }
+    r.boolean(); // more notifications: the next Publish fetches them
+    out.sequenceNumber = r.uint32();
+    r.dateTime(); // publish time
+    const std::size_t count = r.arrayLength();
+    out.hasNotifications = count > 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        notification(r.extensionObject(), &out);
+    }
+    r.statusCodeArray(); // results of the acknowledgements
     r.skipDiagnosticInfoArray();
     return out;
 }

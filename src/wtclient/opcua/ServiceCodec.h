@@ -39,6 +39,15 @@ public:
                               const std::vector<BrowseDescription>& nodes);
     static void browseNextRequest(BinaryWriter& w, const RequestHeader& h, bool release,
                                   const std::vector<std::string>& continuationPoints);
+    static void createSubscriptionRequest(BinaryWriter& w, const RequestHeader& h,
+                                          const SubscriptionParameters& requested);
+    static void createMonitoredItemsRequest(BinaryWriter& w, const RequestHeader& h,
+                                            std::uint32_t subscriptionId,
+                                            const std::vector<MonitoredItemRequest>& items);
+    static void deleteSubscriptionsRequest(BinaryWriter& w, const RequestHeader& h,
+                                           const std::vector<std::uint32_t>& subscriptionIds);
+    static void publishRequest(BinaryWriter& w, const RequestHeader& h,
+                               const std::vector<SubscriptionAcknowledgement>& acknowledgements);
 
     // The encoding id that opens a service message body; 0 when it is not a numeric id of
     // namespace 0 (no message this client knows).
@@ -52,6 +61,10 @@ public:
     static WriteResponse writeResponse(BinaryReader& r);
     // Browse and BrowseNext responses share their layout.
     static BrowseResponse browseResponse(BinaryReader& r);
+    static CreateSubscriptionResponse createSubscriptionResponse(BinaryReader& r);
+    static CreateMonitoredItemsResponse createMonitoredItemsResponse(BinaryReader& r);
+    static DeleteSubscriptionsResponse deleteSubscriptionsResponse(BinaryReader& r);
+    static PublishResponse publishResponse(BinaryReader& r);
 
 private:
     static void requestHeader(BinaryWriter& w, const RequestHeader& h);
@@ -59,6 +72,8 @@ private:
     static EndpointDescription endpointDescription(BinaryReader& r);
     static void skipApplicationDescription(BinaryReader& r);
     static BrowseResult browseResult(BinaryReader& r);
+    static void readValueId(BinaryWriter& w, const ReadValueId& n);
+    static void notification(const BinaryReader::ExtensionObjectValue& e, PublishResponse* out);
 };
 
 } // namespace wtclient::opcua

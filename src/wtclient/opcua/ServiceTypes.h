@@ -34,6 +34,16 @@ enum class MessageType : std::uint32_t {
     ReadResponse = 634,
     WriteRequest = 673,
     WriteResponse = 676,
+    CreateMonitoredItemsRequest = 751,
+    CreateMonitoredItemsResponse = 754,
+    CreateSubscriptionRequest = 787,
+    CreateSubscriptionResponse = 790,
+    DataChangeNotification = 811,
+    StatusChangeNotification = 820,
+    PublishRequest = 826,
+    PublishResponse = 829,
+    DeleteSubscriptionsRequest = 847,
+    DeleteSubscriptionsResponse = 850,
 };
 
 enum class AttributeId : std::uint32_t {
@@ -96,9 +106,15 @@ struct ActivateSessionResponse {
     std::vector<std::uint32_t> results;
 };
 
+// indexRange: empty for the whole value, "5" for element 5 of an array.
 struct ReadValueId {
+    ReadValueId() = default;
+    ReadValueId(NodeId id, AttributeId a, std::string range = {})
+        : nodeId(std::move(id)), attribute(a), indexRange(std::move(range)) {}
+
     NodeId nodeId;
     AttributeId attribute = AttributeId::Value;
+    std::string indexRange;
 };
 
 struct ReadResponse {
@@ -107,9 +123,14 @@ struct ReadResponse {
 };
 
 struct WriteValue {
+    WriteValue() = default;
+    WriteValue(NodeId id, AttributeId a, Variant v, std::string range = {})
+        : nodeId(std::move(id)), attribute(a), value(std::move(v)), indexRange(std::move(range)) {}
+
     NodeId nodeId;
     AttributeId attribute = AttributeId::Value;
     Variant value;
+    std::string indexRange;
 };
 
 struct WriteResponse {
@@ -145,6 +166,62 @@ struct BrowseResult {
 struct BrowseResponse {
     ResponseHeader header;
     std::vector<BrowseResult> results;
+};
+
+struct SubscriptionParameters {
+    double publishingIntervalMs = 0;
+    std::uint32_t lifetimeCount = 0;
+    std::uint32_t maxKeepAliveCount = 0;
+};
+
+struct CreateSubscriptionResponse {
+    ResponseHeader header;
+    std::uint32_t subscriptionId = 0;
+    SubscriptionParameters revised;
+};
+
+// One monitored item reporting data changes of one attribute, queue of one, oldest dropped.
+struct MonitoredItemRequest {
+    ReadValueId item;
+    std::uint32_t clientHandle = 0;
+    double samplingIntervalMs = 0;
+};
+
+struct MonitoredItemCreateResult {
+    std::uint32_t status = 0;
+    std::uint32_t monitoredItemId = 0;
+    double revisedSamplingIntervalMs = 0;
+};
+
+struct CreateMonitoredItemsResponse {
+    ResponseHeader header;
+    std::vector<MonitoredItemCreateResult> results;
+};
+
+struct DeleteSubscriptionsResponse {
+    ResponseHeader header;
+    std::vector<std::uint32_t> results;
+};
+
+struct SubscriptionAcknowledgement {
+    std::uint32_t subscriptionId = 0;
+    std::uint32_t sequenceNumber = 0;
+};
+
+struct MonitoredItemNotification {
+    std::uint32_t clientHandle = 0;
+    DataValue value;
+};
+
+// A Publish reply as far as the client acts on it: the data changes it carries and the bad
+// status of a subscription that the server ended. A keep-alive carries neither.
+struct PublishResponse {
+    ResponseHeader header;
+    std::uint32_t subscriptionId = 0;
+    std::uint32_t sequenceNumber = 0;
+    bool hasNotifications = false; // false for a keep-alive, which needs no acknowledgement
+    std::vector<MonitoredItemNotification> dataChanges;
+    std::uint32_t statusChange = 0; // Good when no status change came
 };
 
 } // namespace wtclient::opcua

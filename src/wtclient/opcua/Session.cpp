@@ -200,4 +200,85 @@ std::vector<BrowseResult> Session::browseNext(const std::vector<std::string>& co
     return std::move(response.results);
 }
 
+CreateSubscriptionResponse Session::createSubscription(const SubscriptionParameters& requested,
+                                                       std::chrono::milliseconds timeout) {
+    BinaryWriter w;
+    ServiceCodec::createSubscriptionRequest(w, header(timeout), requested);
+    std::size_t offset = 0;
+    const std::vector<std::uint8_t> bytes =
+        call(w.bytes(), MessageType::CreateSubscriptionResponse, timeout, &offset);
+    BinaryReader r(bytes.data() + offset, bytes.size() - offset);
+    CreateSubscriptionResponse response = ServiceCodec::createSubscriptionResponse(r);
+    checkResult(response.header, "CreateSubscription");
+    return response;
+}
+
+std::vector<MonitoredItemCreateResult>
+Session::createMonitoredItems(std::uint32_t subscriptionId,
+                              const std::vector<MonitoredItemRequest>& items,
+                              std::chrono::milliseconds timeout) {
+    BinaryWriter w;
+    ServiceCodec::createMonitoredItemsRequest(w, header(timeout), subscriptionId, items);
+    std::size_t offset = 0;
+    const std::vector<std::uint8_t> bytes =
+        call(w.bytes(), MessageType::CreateMonitoredItemsResponse, timeout, &offset);
+    BinaryReader r(bytes.data() + offset, bytes.size() - offset);
+    CreateMonitoredItemsResponse response = ServiceCodec::createMonitoredItemsResponse(r);
+    checkResult(response.header, "CreateMonitoredItems");
+    checkCount(response.results, items.size());
+    return std::move(response.results);
+}
+
+std::vector<std::uint32_t> Session::deleteSubscriptions(const std::vector<std::uint32_t>& ids,
+                                                        std::chrono::milliseconds timeout) {
+    BinaryWriter w;
+    ServiceCodec::deleteSubscriptionsRequest(w, header(timeout), ids);
+    std::size_t offset = 0;
+    const std::vector<std::uint8_t> bytes =
+        call(w.bytes(), MessageType::DeleteSubscriptionsResponse, timeout, &offset);
+    BinaryReader r(bytes.data() + offset, bytes.size() - offset);
+    DeleteSubscriptionsResponse response = ServiceCodec::deleteSubscriptionsResponse(r);
+    checkResult(response.header, "DeleteSubscriptions");
+    checkCount(response.results, ids.size());
+    return std::move(response.results);
+}
+
+void Session::publish(const std::vector<SubscriptionAcknowledgement>& acknowledgements,
+                      std::chrono::milliseconds sendTimeout, PublishHandler handler) {
+    BinaryWriter w;
+    RequestHeader h = header(sendTimeout);
+    h.timeoutHintMs = 0; // held by the server as long as it has nothing to say
+    ServiceCodec::publishRequest(w, h, acknowledgements);
+    channel_.post(
+        w.bytes(), sendTimeout,
+        [handler = std::move(handler)](std::uint32_t status, std::vector<std::uint8_t> bytes) {
+            PublishResponse response;
+            if (StatusCodes::isBad(status)) {
+                handler(status, response);
+                return;
+            }
+            try {
+                BinaryReader r(bytes);
+                const std::uint32_t type = ServiceCodec::messageType(r);
+                if (type == static_cast<std::uint32_t>(MessageType::ServiceFault)) {
+                    const ResponseHeader fault = ServiceCodec::responseHeader(r);
+                    handler(StatusCodes::isBad(fault.serviceResult)
+                                ? fault.serviceResult
+                                : StatusCodes::BadUnknownResponse,
+                            response);
+                    return;
+                }
+                if (type != static_cast<std::uint32_t>(MessageType::PublishResponse)) {
+                    handler(StatusCodes::BadUnknownResponse, response);
+                    return;
+                }
+                response = ServiceCodec::publishResponse(r);
+            } catch (const UaError& e) {
+                handler(e.status(), PublishResponse());
+                return;
+            }
+            handler(response.header.serviceResult, response);
+        });
+}
+
 } // namespace wtclient::opcua

@@ -3,8 +3,10 @@
 #include "opcua/SecureChannel.h"
 #include "opcua/ServiceTypes.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,7 @@ namespace wtclient::opcua {
 
 // An anonymous session on an open secure channel, and the services the tag client uses on it.
 // Failures throw UaError: a bad service result, a ServiceFault, a reply of the wrong type or
-// shape, or the channel's own failures.
+// shape, or the channel's own failures. Once created, any thread may call the services.
 class Session {
 public:
     explicit Session(SecureChannel& channel) : channel_(channel) {}
@@ -35,6 +37,24 @@ public:
     std::vector<BrowseResult> browseNext(const std::vector<std::string>& continuationPoints,
                                          bool release, std::chrono::milliseconds timeout);
 
+    CreateSubscriptionResponse createSubscription(const SubscriptionParameters& requested,
+                                                  std::chrono::milliseconds timeout);
+    // One result per item, in order.
+    std::vector<MonitoredItemCreateResult>
+    createMonitoredItems(std::uint32_t subscriptionId,
+                         const std::vector<MonitoredItemRequest>& items,
+                         std::chrono::milliseconds timeout);
+    std::vector<std::uint32_t> deleteSubscriptions(const std::vector<std::uint32_t>& ids,
+                                                   std::chrono::milliseconds timeout);
+
+    // Gets the reply to a Publish, or the status of one that failed (the response then holds
+    // nothing else). Runs on the channel's reader thread.
+    using PublishHandler = std::function<void(std::uint32_t status, const PublishResponse&)>;
+    // Sends a Publish that the server holds until it has notifications or a keep-alive to
+    // send, so it carries no time-out hint; sendTimeout bounds only the sending.
+    void publish(const std::vector<SubscriptionAcknowledgement>& acknowledgements,
+                 std::chrono::milliseconds sendTimeout, PublishHandler handler);
+
 private:
     RequestHeader header(std::chrono::milliseconds timeout);
     std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& request, MessageType reply,
@@ -43,7 +63,7 @@ private:
 
     SecureChannel& channel_;
     NodeId authenticationToken_;
-    std::uint32_t requestHandle_ = 0;
+    std::atomic<std::uint32_t> requestHandle_{0};
     bool active_ = false;
     double revisedTimeoutMs_ = 0;
 };

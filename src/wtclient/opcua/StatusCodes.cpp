@@ -64,9 +64,57 @@ constexpr Named kNames[] = {
     {StatusCodes::BadRequestTooLarge, "BadRequestTooLarge"},
     {StatusCodes::BadResponseTooLarge, "BadResponseTooLarge"},
     {StatusCodes::BadProtocolVersionUnsupported, "BadProtocolVersionUnsupported"},
+    {StatusCodes::BadServerHalted, "BadServerHalted"},
+    {StatusCodes::BadSessionNotActivated, "BadSessionNotActivated"},
+    {StatusCodes::BadSubscriptionIdInvalid, "BadSubscriptionIdInvalid"},
+    {StatusCodes::BadRequestCancelledByClient, "BadRequestCancelledByClient"},
+    {StatusCodes::BadTooManySubscriptions, "BadTooManySubscriptions"},
+    {StatusCodes::BadTooManyPublishRequests, "BadTooManyPublishRequests"},
+    {StatusCodes::BadNoSubscription, "BadNoSubscription"},
+    {StatusCodes::BadTooManyMonitoredItems, "BadTooManyMonitoredItems"},
+};
+
+constexpr std::uint32_t kEndingConnection[] = {
+    StatusCodes::BadCommunicationError,
+    StatusCodes::BadDecodingError,
+    StatusCodes::BadEncodingLimitsExceeded,
+    StatusCodes::BadUnknownResponse,
+    StatusCodes::BadTimeout,
+    StatusCodes::BadShutdown,
+    StatusCodes::BadServerNotConnected,
+    StatusCodes::BadServerHalted,
+    StatusCodes::BadSecureChannelIdInvalid,
+    StatusCodes::BadSessionIdInvalid,
+    StatusCodes::BadSessionClosed,
+    StatusCodes::BadSessionNotActivated,
+    StatusCodes::BadRequestCancelledByClient,
+    StatusCodes::BadTcpMessageTypeInvalid,
+    StatusCodes::BadTcpSecureChannelUnknown,
+    StatusCodes::BadTcpMessageTooLarge,
+    StatusCodes::BadTcpNotEnoughResources,
+    StatusCodes::BadTcpInternalError,
+    StatusCodes::BadRequestInterrupted,
+    StatusCodes::BadRequestTimeout,
+    StatusCodes::BadSecureChannelClosed,
+    StatusCodes::BadSecureChannelTokenUnknown,
+    StatusCodes::BadSequenceNumberInvalid,
+    StatusCodes::BadConnectionRejected,
+    StatusCodes::BadDisconnect,
+    StatusCodes::BadConnectionClosed,
+    StatusCodes::BadResponseTooLarge,
 };
 
 } // namespace
+
+bool StatusCodes::endsConnection(std::uint32_t code) {
+    const std::uint32_t major = code & 0xFFFF0000u;
+    for (const std::uint32_t c : kEndingConnection) {
+        if (c == major) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string StatusCodes::name(std::uint32_t code) {
     char number[16];

@@ -34,6 +34,9 @@ bool interrupted(int e) {
 void closeSocket(std::uintptr_t s) {
     ::closesocket(s);
 }
+void shutdownSocket(std::uintptr_t s) {
+    ::shutdown(s, SD_BOTH);
+}
 bool setNonBlocking(std::uintptr_t s) {
     u_long on = 1;
     return ::ioctlsocket(s, FIONBIO, &on) == 0;
@@ -62,6 +65,9 @@ bool interrupted(int e) {
 }
 void closeSocket(int s) {
     ::close(s);
+}
+void shutdownSocket(int s) {
+    ::shutdown(s, SHUT_RDWR);
 }
 bool setNonBlocking(int s) {
     const int flags = ::fcntl(s, F_GETFL, 0);
@@ -100,6 +106,12 @@ TcpTransport::~TcpTransport() {
 
 bool TcpTransport::isOpen() const {
     return socket_ != kNoSocket;
+}
+
+void TcpTransport::shutdown() {
+    if (socket_ != kNoSocket) {
+        shutdownSocket(socket_);
+    }
 }
 
 void TcpTransport::close() {

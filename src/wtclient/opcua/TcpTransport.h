@@ -9,7 +9,8 @@
 namespace wtclient::opcua {
 
 // A TCP connection on a plain socket in non-blocking mode, every wait bounded by a deadline.
-// It needs no event loop, so any thread may use it (one at a time).
+// It needs no event loop. One thread may send while another receives; shutdown() may come from
+// any thread and wakes both at once; connect() and close() need every other user gone.
 class TcpTransport {
 public:
     enum class Result { Ok, TimedOut, Closed, Failed };
@@ -26,6 +27,8 @@ public:
     // Waits until some bytes arrive (at most max), the peer closes, or the deadline passes.
     Result receiveSome(std::uint8_t* buffer, std::size_t max, std::size_t* received,
                        const Deadline& deadline);
+    // Ends both directions without releasing the socket: a blocked receive or send returns.
+    void shutdown();
     void close();
     bool isOpen() const;
 

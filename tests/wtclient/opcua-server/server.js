@@ -1,6 +1,7 @@
 // Simulated PLC for the WTClient tests: an OPC UA server on the loopback address only, with
 // the handshake tags (DSR, DTR) and 32 data tags of two lines, one typed String, one Int32,
-// plus a few variables of other types for value conversion.
+// a third line whose data is one String array of 32 elements, a few variables of other types
+// for value conversion, and a count of the Read requests it has served.
 //
 // Usage: node server.js --port N [--pki DIR] [--token-lifetime MS]
 // Prints "LISTENING <port>" on stdout once it accepts connections; stops on SIGTERM/SIGINT.
@@ -10,6 +11,8 @@ const os = require("os");
 const path = require("path");
 const {
     OPCUAServer,
+    Subscription,
+    MonitoredItem,
     OPCUACertificateManager,
     DataType,
     Variant,
@@ -30,6 +33,12 @@ const tokenLifetime = parseInt(option("--token-lifetime", "0"), 10);
 
 const INT_NAMESPACE = "urn:korvo:simulated-plc:int32";
 const DATA_TAGS = 32;
+
+// A PLC answers a change within a few milliseconds; node-opcua's floor of 50 ms for publishing
+// and sampling would hide what the client adds.
+const FASTEST_INTERVAL_MS = 10;
+Subscription.minimumPublishingInterval = FASTEST_INTERVAL_MS;
+MonitoredItem.minimumSamplingInterval = FASTEST_INTERVAL_MS;
 
 function variable(namespace, parent, name, dataType, value, extra = {}) {
     return namespace.addVariable({
@@ -55,6 +64,42 @@ function addLine(namespace, plcFolder, line, dataType, zero) {
     for (let i = 0; i < DATA_TAGS; i++) {
         variable(namespace, folder, `${line}.DATA[${i}]`, dataType, zero);
     }
+}
+
+// A line whose PLC puts a box's characters into one array: element i holds the code of
+// character i as text.
+function addArrayLine(namespace, plcFolder, line) {
+    const folder = namespace.addFolder(plcFolder, { browseName: line, nodeId: `s=${line}` });
+    variable(namespace, folder, `${line}.DSR`, DataType.String, "0");
+    variable(namespace, folder, `${line}.DTR`, DataType.String, "0");
+    variable(namespace, folder, `${line}.DADOS`, DataType.String, new Array(DATA_TAGS).fill("0"), {
+        arrayType: VariantArrayType.Array,
+        valueRank: 1,
+    });
+}
+
+// How many Read requests the server has received, this one's own included: the tests see
+// whether a set of tags came in one request.
+function addReadCounter(server, namespace, plcFolder) {
+    let reads = 0;
+    for (const endpoint of server.endpoints) {
+        endpoint.on("message", (message) => {
+            if (message.request && message.request.schema && message.request.schema.name === "ReadRequest") {
+                reads++;
+            }
+        });
+    }
+    const folder = namespace.addFolder(plcFolder, { browseName: "Diagnostico", nodeId: "s=Diagnostico" });
+    namespace.addVariable({
+        componentOf: folder,
+        browseName: "Diagnostico.Leituras",
+        nodeId: "s=Diagnostico.Leituras",
+        dataType: DataType.UInt32,
+        accessLevel: "CurrentRead",
+        userAccessLevel: "CurrentRead",
+        minimumSamplingInterval: 1000,
+        value: { get: () => new Variant({ dataType: DataType.UInt32, value: reads }) },
+    });
 }
 
 async function main() {
@@ -92,6 +137,9 @@ async function main() {
     addLine(own, plc, "Linha1", DataType.String, "0");
     const intPlc = ints.addFolder(addressSpace.rootFolder.objects, { browseName: "PLC2", nodeId: "s=PLC2" });
     addLine(ints, intPlc, "Linha2", DataType.Int32, 0);
+
+    addArrayLine(own, plc, "Linha3");
+    addReadCounter(server, own, plc);
 
     const types = own.addFolder(plc, { browseName: "Tipos", nodeId: "s=Tipos" });
     variable(own, types, "Tipos.Boolean", DataType.Boolean, false);
