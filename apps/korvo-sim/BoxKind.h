@@ -22,7 +22,8 @@ enum class BoxKind {
     Erro1,    // Torfresma: the equipment's own error messages
     Erro2,
     Erro3,
-    Erro4
+    Erro4,
+    Garbage // Torfresma, Aplipack: a text that is no box (odd bytes, quotes, overlong)
 };
 
 class BoxKinds {

@@ -18,7 +18,11 @@ struct OptionEntry {
 constexpr OptionEntry kOptions[] = {
     {"count", "N", "Boxes to send (default 1); printer: stop after N labels."},
     {"rate", "R", "Boxes per minute; 0 = as fast as --await allows (default 0)."},
-    {"faults", "MIX", "Faulty boxes among the N, e.g. unknown=1,used=1,zero=1."},
+    {"faults", "MIX",
+     "Faulty boxes among the N, e.g. unknown=1,used=1,zero=1; link faults too: split=N, "
+     "burst=N, drop-link=N, idle-client=N (torfresma)."},
+    {"create-prelabels", "N",
+     "First add N unused pre-labels to --line, copying its products (demo databases only)."},
     {"database", "PATH", "Embedded database with the line's pre-labels (default: demo)."},
     {"line", "ID", "Production line whose pre-labels are sent."},
     {"await", nullptr, "After each box wait until the station has stored its records."},
@@ -56,10 +60,10 @@ const QStringList kPlcOnlyOptions = {QStringLiteral("plc-only"), QStringLiteral(
                                      QStringLiteral("plc-script"), QStringLiteral("ready-file")};
 const QStringList kStartedPlcOptions = {QStringLiteral("plc-port"), QStringLiteral("plc-script")};
 
-const QStringList kEquipmentOptions = {QStringLiteral("count"),         QStringLiteral("rate"),
-                                       QStringLiteral("faults"),        QStringLiteral("database"),
-                                       QStringLiteral("line"),          QStringLiteral("await"),
-                                       QStringLiteral("await-timeout"), QStringLiteral("settle")};
+const QStringList kEquipmentOptions = {
+    QStringLiteral("count"),         QStringLiteral("rate"),   QStringLiteral("faults"),
+    QStringLiteral("database"),      QStringLiteral("line"),   QStringLiteral("await"),
+    QStringLiteral("await-timeout"), QStringLiteral("settle"), QStringLiteral("create-prelabels")};
 
 QStringList optionsOf(SimMode mode) {
     switch (mode) {
@@ -172,8 +176,10 @@ QString SimOptions::helpText() {
         "  printer    a network label printer: stores every job as DIR/label-NNNN.zpl.\n"
         "             --port --listen --out [--count] --ready-file\n"
         "The equipment modes also take --count --rate --faults --database --line --await\n"
-        "--await-timeout. Fault kinds: unknown, used, zero (all), erro1..erro4 (torfresma),\n"
-        "noleido (aplipack), short and silent (serial), pieces00 (asuan).\n\n"
+        "--await-timeout --create-prelabels. Fault kinds: unknown, used, zero (all), erro1..erro4\n"
+        "(torfresma), noleido (aplipack), garbage (torfresma, aplipack), short and silent\n"
+        "(serial), pieces00 (asuan). Link faults: split, burst, drop-link (torfresma, aplipack),\n"
+        "idle-client (torfresma).\n\n"
         "Output lines: SENT <n> <kind> <text>, REPLY <n> <text>, SCALE <n> <reading> x<K>,\n"
         "TIMEOUT <n> reply|await|dsr|dtr, LISTENING <port>, PLC <url>,\n"
         "LABEL <n> <bytes> <file>, DONE ..."));
@@ -260,7 +266,9 @@ bool SimOptions::readEquipment(const QCommandLineParser& parser, QString& error)
         return false;
     }
     try {
-        faults = FaultMix::parse(parser.value(QStringLiteral("faults")), mode);
+        QString boxFaults;
+        linkFaults = LinkFaults::parse(parser.value(QStringLiteral("faults")), mode, boxFaults);
+        faults = FaultMix::parse(boxFaults, mode);
         faults.sequence(count);
     } catch (const Error& e) {
         error = QStringLiteral("--faults: ") + e.message();
@@ -272,7 +280,8 @@ bool SimOptions::readEquipment(const QCommandLineParser& parser, QString& error)
     if (parser.isSet(QStringLiteral("settle")) &&
         !readInt(parser, "settle", 0, kMaxMs, settleMs, error))
         return false;
-    return readInt(parser, "await-timeout", 1, kMaxMs, awaitTimeoutMs, error);
+    return readInt(parser, "await-timeout", 1, kMaxMs, awaitTimeoutMs, error) &&
+           readInt(parser, "create-prelabels", 0, 1000000, createPreLabels, error);
 }
 
 bool SimOptions::readAsuan(const QCommandLineParser& parser, QString& error) {

@@ -299,9 +299,10 @@ void StationController::DataPacketBalancaPacket(const QString& str) {
 }
 
 void StationController::ssClientBalancaRead(QAbstractSocket& socket) {
-    // The scale's stream is kept whole until the cycle takes it, so no chunk is lost or read
-    // twice.
-    mailbox_.append(Mailbox::RetornossClientBalanca, AnsiCodec::decode(socket.readAll()));
+    // The scale's stream is kept until the cycle takes it, so no chunk is read twice; a scale
+    // that streams between boxes keeps only its newest bytes.
+    mailbox_.append(Mailbox::RetornossClientBalanca, AnsiCodec::decode(socket.readAll()),
+                    kLimiteBalancaRede);
 }
 
 void StationController::setProgressoDoCiclo(const QString& texto) {

@@ -155,6 +155,8 @@ public:
     const db::Query& Q_ValidaTodasLinhasTorfresma() const { return qTodasTorfresma_; }
 
     static constexpr int codControleConexao = 10;
+    // What a network scale's stream keeps between two looks of the cycle, in characters.
+    static constexpr qsizetype kLimiteBalancaRede = 4096;
 
     // One entry of the line list as the window's line combo shows it.
     struct LinhaDisponivel {
