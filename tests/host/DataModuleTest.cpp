@@ -151,8 +151,9 @@ TEST_F(DataModule, AMissingRolePasswordIsToldOnceWhereTheServerNeedsTheRole) {
     qunsetenv("KORVO_ROLE_PASSWORD");
     modulo.warnIfNoRolePassword(true, operador);
     modulo.warnIfNoRolePassword(true, operador);
-    ASSERT_EQ(operador.calls().size(), 1);
-    const RecordingNotifier::Call& aviso = operador.calls().first();
+    const QList<RecordingNotifier::Call> avisos = operador.calls();
+    ASSERT_EQ(avisos.size(), 1);
+    const RecordingNotifier::Call& aviso = avisos.first();
     EXPECT_TRUE(aviso.text.startsWith(QStringLiteral("ATENÇÃO!")));
     EXPECT_TRUE(aviso.text.contains(QStringLiteral("KORVO_ROLE_PASSWORD")));
     EXPECT_EQ(aviso.caption, korvo::OperatorNotifier::kWarningCaption);
