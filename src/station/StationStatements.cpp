@@ -89,7 +89,8 @@ const SqlStatement StationStatements::ParametrosPLC{
     "   AND pb.estacao = :estacao"};
 
 // The day's records of the line (0: every line): boxes with their pre-label, entry and
-// product, then records without a pre-label. The day is a range so that the index serves it.
+// product, then every other record: none read, or one that names no known pre-label (a refused
+// "0000000000"), with its box columns empty. The day is a range so that the index serves it.
 const SqlStatement StationStatements::MainTable{
     "MainTable", "TF_ProducaoAutomatizada.MainTable",
     "SELECT pa.id_producao_automatica, TO_CHAR(pa.id_pre_etiqueta) id_pre_etiqueta,\n"
@@ -108,11 +109,13 @@ const SqlStatement StationStatements::MainTable{
     "   AND pa.data_criacao >= :data_criacao AND pa.data_criacao < :data_criacao + 1\n"
     "   AND (:id_linha_producao = 0 OR pa.id_linha_producao = :id_linha_producao)\n"
     "UNION ALL\n"
-    "SELECT pa.id_producao_automatica, NULL, pa.id_linha_producao, pa.data_criacao,\n"
-    "       pa.mensagem_erro, NULL, pa.id_tabela_pcp, NULL, NULL, NULL, NULL, NULL, NULL, NULL\n"
+    "SELECT pa.id_producao_automatica, TO_CHAR(pa.id_pre_etiqueta), pa.id_linha_producao,\n"
+    "       pa.data_criacao, pa.mensagem_erro, NULL, pa.id_tabela_pcp, NULL, NULL, NULL, NULL,\n"
+    "       NULL, NULL, NULL\n"
     "  FROM korvo_pcp.producao_automatica pa\n"
     " WHERE pa.origem_automatica = 1\n"
-    "   AND pa.id_pre_etiqueta IS NULL\n"
+    "   AND NOT EXISTS (SELECT 1 FROM korvo_pcp.pre_etiqueta pe\n"
+    "                    WHERE pe.id_pre_etiqueta = pa.id_pre_etiqueta)\n"
     "   AND pa.data_criacao >= :data_criacao AND pa.data_criacao < :data_criacao + 1\n"
     "   AND (:id_linha_producao = 0 OR pa.id_linha_producao = :id_linha_producao)\n"
     " ORDER BY 1 DESC"};
