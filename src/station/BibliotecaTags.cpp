@@ -212,8 +212,8 @@ bool BibliotecaTags::leEmUmPedido() const {
 }
 
 BibliotecaTags::Resultado BibliotecaTags::LerItensOPC(int conexao, int grupo,
-                                                      const QList<int>& itens,
-                                                      QStringList& valores, QList<bool>& bons) {
+                                                      const QList<int>& itens, QStringList& valores,
+                                                      QList<bool>& bons) {
     valores.clear();
     bons.clear();
     if (!leEmUmPedido()) {
@@ -236,8 +236,8 @@ BibliotecaTags::Resultado BibliotecaTags::LerItensOPC(int conexao, int grupo,
     int32_t status = WT_OK;
     {
         std::lock_guard trava(travaBiblioteca());
-        status = f_->readItems(conexao, grupo, static_cast<int32_t>(handles.size()),
-                               handles.data(), lidos.data(), qualidades.data());
+        status = f_->readItems(conexao, grupo, static_cast<int32_t>(handles.size()), handles.data(),
+                               lidos.data(), qualidades.data());
     }
     if (status != WT_OK && status != WT_E_QUALITY) {
         const Resultado r = resultado(status, conexao);
@@ -298,10 +298,13 @@ int BibliotecaTags::AdicionarAssinaturaOPC(int conexao, int grupo, int item, int
 }
 
 BibliotecaTags::Resultado BibliotecaTags::AguardarAssinaturaOPC(int conexao, int assinatura,
-                                                                int limiteMs) {
-    const int32_t status = f_->waitSubscription(conexao, assinatura, limiteMs, nullptr, nullptr);
-    if (status == WT_OK || status == WT_E_QUALITY || status == WT_E_TYPE)
+                                                                int limiteMs, QString& valor) {
+    WTVariant v{};
+    const int32_t status = f_->waitSubscription(conexao, assinatura, limiteMs, &v, nullptr);
+    if (status == WT_OK || status == WT_E_QUALITY || status == WT_E_TYPE) {
+        valor = status == WT_OK ? texto(v) : QString();
         return Resultado::Ok;
+    }
     if (status == WT_E_TIMEOUT)
         return Resultado::Falha;
     return status == WT_E_CONNECTION ? Resultado::Conexao : Resultado::Valor;

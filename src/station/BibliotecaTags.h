@@ -68,7 +68,8 @@ public:
     // Waits up to limiteMs for a change of the watched value (no lock: other calls go on): Ok
     // for a change (to a bad value too), Falha when nothing changed in time, Conexao when the
     // connection is lost, Valor when the watch is gone.
-    Resultado AguardarAssinaturaOPC(int conexao, int assinatura, int limiteMs);
+    // valor gets the new value (empty when bad).
+    Resultado AguardarAssinaturaOPC(int conexao, int assinatura, int limiteMs, QString& valor);
     void RemoverAssinaturaOPC(int conexao, int assinatura);
 
     // Sets the time-out of the library's later requests; the previous one, or 0 when the

@@ -17,9 +17,10 @@ ConexaoPlc::Etapa ConexaoPlc::conectar(const Tags& tags, bool listarItens,
                                        std::chrono::milliseconds limiteConexao) {
     desconectar();
     tags_ = tags;
-    const int anterior = limiteConexao.count() > 0
-                             ? biblioteca_.DefinirTempoLimite(static_cast<int>(limiteConexao.count()))
-                             : 0;
+    const int anterior =
+        limiteConexao.count() > 0
+            ? biblioteca_.DefinirTempoLimite(static_cast<int>(limiteConexao.count()))
+            : 0;
     const int conexao = biblioteca_.ConectarServidorOPC(tags.servidor);
     if (anterior > 0)
         biblioteca_.DefinirTempoLimite(anterior);
@@ -72,6 +73,7 @@ void ConexaoPlc::desconectar() {
     perdida_ = false;
     grupo_ = -1;
     assinatura_ = -1;
+    dtrAvisado_.clear();
     itens_.fill(0);
     registrados_ = 0;
 }
@@ -155,9 +157,11 @@ Resultado ConexaoPlc::escrever(int slot, const QString& valor) {
 bool ConexaoPlc::aguardarDtr(std::chrono::milliseconds limite) {
     if (!assinada() || !utilizavel())
         return false;
+    QString valor;
     switch (biblioteca_.AguardarAssinaturaOPC(conexao_, assinatura_,
-                                              static_cast<int>(limite.count()))) {
+                                              static_cast<int>(limite.count()), valor)) {
     case Resultado::Ok:
+        dtrAvisado_ = valor;
         return true;
     case Resultado::Falha:
         return false;

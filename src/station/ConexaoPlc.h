@@ -34,8 +34,8 @@ public:
     // One look at the tags: DTR (and DSR where it costs nothing more), and the data when DTR
     // reads "1", all in one Read request where the library can.
     struct Leitura {
-        bool perdida = false;    // the connection is lost
-        bool dtrLido = false;    // DTR came with a good value
+        bool perdida = false; // the connection is lost
+        bool dtrLido = false; // DTR came with a good value
         QString dtr;
         bool dsrLido = false;
         QString dsr;
@@ -69,6 +69,10 @@ public:
     // Waits up to limite for DTR to change; true when it did or the connection was lost, false
     // when nothing changed (and at once without a subscription).
     bool aguardarDtr(std::chrono::milliseconds limite);
+    // Whether the subscription has last told that DTR is "1". A server that samples DTR may
+    // never see the "0" between the station's reset and the PLC's next "1": it then tells no
+    // change for the next box.
+    bool dtrAvisadoEmUm() const { return assinada() && dtrAvisado_ == QLatin1String("1"); }
 
 private:
     bool registrar(int slot, const QString& tag);
@@ -81,6 +85,7 @@ private:
     std::atomic<bool> perdida_{false};
     int grupo_ = -1;
     int assinatura_ = -1;
+    QString dtrAvisado_;
     std::array<int, 100> itens_{};
     int registrados_ = 0;
 };

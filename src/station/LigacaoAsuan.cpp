@@ -20,9 +20,9 @@ using production::TabelaErros;
 
 namespace {
 
-// How often DTR is read while nothing wakes the wait: without a subscription (the spec's
-// polling), and while DTR stays "1" over a box already handled (the PLC may put the next box in
-// the data tags without touching DTR).
+// How often DTR is read while nothing would wake the wait: without a subscription, while DTR
+// stays "1" over a box already handled (the PLC may put the next box in the data tags without
+// touching DTR), and until the subscription has seen the station's reset of DTR.
 constexpr std::chrono::milliseconds kIntervaloDtr{10};
 // With a subscription, DTR and DSR are still read this often: a missed change or a DSR that
 // the PLC no longer sees at "1" is put right within it.
@@ -147,9 +147,11 @@ QString LigacaoAsuan::proximoTexto(std::stop_token parada) {
             continue;
         if (const std::optional<QString> resultado = avaliar(leitura, espera, visto))
             return *resultado;
+        // Looked at often while a box waits on the PLC (DTR "1" over a box already handled)
+        // and while the subscription cannot tell the next "1".
         const bool caixaNaMesa = leitura.dtrLido && leitura.dtr == u"1"_s;
-        aguardarMudanca(parada,
-                        caixaNaMesa || !conexao_->assinada() ? kIntervaloDtr : kVerificacao);
+        const bool assinaturaCega = !conexao_->assinada() || conexao_->dtrAvisadoEmUm();
+        aguardarMudanca(parada, caixaNaMesa || assinaturaCega ? kIntervaloDtr : kVerificacao);
     }
     return {};
 }

@@ -40,9 +40,7 @@ void VigiaParada::executar(std::stop_token proprio) {
             continue;
         }
         const std::uint64_t chamada = numeroChamada_;
-        const auto terminou = [this, chamada] {
-            return !emChamada_ || numeroChamada_ != chamada;
-        };
+        const auto terminou = [this, chamada] { return !emChamada_ || numeroChamada_ != chamada; };
         const Clock::time_point limite = std::max(paradaEm_, inicioChamada_) + graca_;
         if (mudou_.wait_until(trava, proprio, limite, terminou) || proprio.stop_requested())
             continue;
