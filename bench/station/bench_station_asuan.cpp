@@ -5,7 +5,10 @@
 //   - the time from data ready to the box's committed records, seen by the PLC's side (from its
 //     write of data ready) and measured by the station (from the moment it saw the data);
 //   - a PLC outage: the server killed for the outage time and started again, then one box; the
-//     records written meanwhile (one is expected) and the time to the next box's records.
+//     records written meanwhile (one is expected) and the time to the next box's records;
+//   - stopping the station while the PLC is away (crashed, or frozen before and after the
+//     station noticed): how long the stop blocks the caller (the window) and how long until
+//     the cycle has ended.
 //
 //   bench_station_asuan [boxes=50] [idle seconds=10] [outage seconds=10]
 //
@@ -101,8 +104,7 @@ public:
         ocioso();
         caixas();
         falta();
-        controller_.btnInicioClick();
-        esperar([&] { return controller_.ciclosAtivos() == 0; }, 30000);
+        paradas();
         return 0;
     }
 
@@ -168,6 +170,44 @@ private:
                     "written meanwhile; the next box %s %.1f s after the PLC was back\n",
                     p_.segundosFalta, durante, recebida ? "recorded" : "NOT recorded",
                     static_cast<double>(volta.elapsed()) / 1000.0);
+    }
+
+    // The stop button while the PLC is away; the station started again afterwards.
+    void paradas() {
+        struct Caso {
+            const char* nome;
+            bool congelar;
+            bool esperarPerda;
+        };
+        const Caso casos[] = {{"crashed, loss recorded", false, true},
+                              {"frozen, loss not yet noticed", true, false},
+                              {"frozen, loss recorded", true, true}};
+        for (const Caso& caso : casos) {
+            if (!controller_.executando()) {
+                controller_.btnInicioClick();
+                esperar([&] { return plc_.dsr() == QLatin1String("1"); }, 20000);
+            }
+            const int antes = registros(connection_);
+            caso.congelar ? servidor_.freeze() : servidor_.kill();
+            if (caso.esperarPerda)
+                esperar([&] { return registros(connection_) > antes; }, 20000);
+            else
+                dormir(300);
+            QElapsedTimer relogio;
+            relogio.start();
+            controller_.btnInicioClick();
+            const double clique = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
+            esperar([&] { return controller_.ciclosAtivos() == 0; }, 30000);
+            const double fim = static_cast<double>(relogio.nsecsElapsed()) / 1e6;
+            std::printf("  stop with the PLC %s: the button returned in %.1f ms, the cycle ended "
+                        "after %.0f ms\n",
+                        caso.nome, clique, fim);
+            std::string erro;
+            if (caso.congelar)
+                servidor_.resume();
+            else
+                servidor_.restart(&erro);
+        }
     }
 
     Connection& connection_;
