@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvo::station {
@@ -348,8 +349,12 @@ void StationController::Monitoragem(const QString& texto) {
             this, [this, linha] { appendMonitorLine(linha); }, Qt::QueuedConnection);
 }
 
+// Only the newest lines are kept: a station runs for months.
 void StationController::appendMonitorLine(const QString& linha) {
     log_.append(linha);
+    const qsizetype excesso = log_.size() - std::max(parametros_.monitorLines, 1);
+    if (excesso > 0)
+        log_.remove(0, excesso);
     emit linhaMonitorada(linha);
 }
 

@@ -130,7 +130,7 @@ public:
     const db::Query& MainTable() const { return mainTable_; }
 
     // Monitor log: lines "dd/mm/yyyy hh:mm:ss:zzz: text" while monitoring is on; from any
-    // thread, appended on the main thread in the order given.
+    // thread, appended on the main thread in the order given; the newest MonitorLines kept.
     void setMonitorar(bool on);
     bool monitorar() const { return monitorar_; }
     void Monitoragem(const QString& texto) override;
