@@ -31,14 +31,14 @@ SELECT m.descricao_balanca DESCRICAO_BALANCA, i.id_balanca ID_BALANCA,
   FROM korvo_pcp.parametro_balanca_item i2, korvo_pcp.parametro_balanca b2
  WHERE i2.id_parametro_balanca = b2.id_parametro_balanca
    AND b2.codigo_empresa = :CODIGO_EMPRESA
-   AND UPPER(b2.estacao) = UPPER(:NOME_ESTACAO)
+   AND b2.estacao = :NOME_ESTACAO
            AND i2.porta IS NOT NULL AND (i.porta IS NULL OR i2.porta < i.porta))
        + CASE WHEN i.porta IS NULL THEN
            (SELECT COUNT(DISTINCT i2.ip || ':' || i2.ip_porta)
   FROM korvo_pcp.parametro_balanca_item i2, korvo_pcp.parametro_balanca b2
  WHERE i2.id_parametro_balanca = b2.id_parametro_balanca
    AND b2.codigo_empresa = :CODIGO_EMPRESA
-   AND UPPER(b2.estacao) = UPPER(:NOME_ESTACAO)
+   AND b2.estacao = :NOME_ESTACAO
                AND i2.porta IS NULL
                AND (NVL(i2.ip_porta, -1) < NVL(i.ip_porta, -1)
                     OR (NVL(i2.ip_porta, -1) = NVL(i.ip_porta, -1) AND i2.ip < i.ip)))
@@ -49,7 +49,7 @@ SELECT m.descricao_balanca DESCRICAO_BALANCA, i.id_balanca ID_BALANCA,
    AND m.id_balanca = i.id_balanca
    AND i.padrao = 1
    AND b.codigo_empresa = :CODIGO_EMPRESA
-   AND UPPER(b.estacao) = UPPER(:NOME_ESTACAO)
+   AND b.estacao = :NOME_ESTACAO
  ORDER BY i.id_parametro_balanca_item
 /
 -- BuscaOpAtiva (TThreadLeitura.ProcessarLoteSeparacao (Q_BuscaOPAtiva))
@@ -383,12 +383,12 @@ SELECT i.porta PORTA, MIN(i.id_parametro_balanca_item) ID_PARAMETRO_BALANCA_ITEM
   FROM korvo_pcp.parametro_balanca_item i2, korvo_pcp.parametro_balanca b2
  WHERE i2.id_parametro_balanca = b2.id_parametro_balanca
    AND b2.codigo_empresa = :CODIGO_EMPRESA
-   AND UPPER(b2.estacao) = UPPER(:NOME_ESTACAO)
+   AND b2.estacao = :NOME_ESTACAO
            AND i2.porta IS NOT NULL AND (i.porta IS NULL OR i2.porta < i.porta)) INDICE
   FROM korvo_pcp.parametro_balanca b, korvo_pcp.parametro_balanca_item i
  WHERE i.id_parametro_balanca = b.id_parametro_balanca
    AND b.codigo_empresa = :CODIGO_EMPRESA
-   AND UPPER(b.estacao) = UPPER(:NOME_ESTACAO)
+   AND b.estacao = :NOME_ESTACAO
  GROUP BY i.porta
  ORDER BY CASE WHEN i.porta IS NULL THEN 1 ELSE 0 END, i.porta
 /
@@ -661,13 +661,13 @@ SELECT pb.plc_comunicacao, pb.plc_tag_server, pb.plc_tag_identificador,
        pb.plc_tag_read_item1, pb.plc_tag_write_item1
   FROM korvo_pcp.parametro_balanca pb
  WHERE pb.codigo_empresa = :codigo_empresa
-   AND UPPER(pb.estacao) = UPPER(:estacao)
+   AND pb.estacao = :estacao
 /
 -- ParametrosProducao (TF_ProducaoAutomatizada.Q_ParametrosProducao)
 SELECT pb.*
   FROM korvo_pcp.parametro_balanca pb
  WHERE pb.codigo_empresa = :CODIGO_EMPRESA
-   AND UPPER(pb.estacao) = UPPER(:NOME_ESTACAO)
+   AND pb.estacao = :NOME_ESTACAO
 /
 -- PreEtiquetaAlfanumerica (TThreadLeitura.GetValue (Aplipack))
 select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra
