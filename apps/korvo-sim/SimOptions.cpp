@@ -39,6 +39,9 @@ constexpr OptionEntry kOptions[] = {
     {"reader", "COMn", "serial: the code reader's port name (default COM1)."},
     {"scale", "COMn", "serial: the scale's port name (default COM2)."},
     {"scale-repeat", "K", "serial: scale readings per box (default 5)."},
+    {"scale-port", "P",
+     "serial: a network scale listening on 127.0.0.1:P (the station's default scale item "
+     "communication I) instead of a serial one."},
     {"scale-interval", "MS", "serial: time between scale readings (default 150)."},
     {"start-delay", "MS", "serial: wait before the first box (default 0)."},
     {"out", "DIR", "printer: folder for the received labels."},
@@ -79,6 +82,7 @@ QStringList optionsOf(SimMode mode) {
         return kEquipmentOptions +
                QStringList{QStringLiteral("work-folder"),    QStringLiteral("reader"),
                            QStringLiteral("scale"),          QStringLiteral("scale-repeat"),
+                           QStringLiteral("scale-port"),
                            QStringLiteral("scale-interval"), QStringLiteral("start-delay"),
                            QStringLiteral("ready-file")};
     case SimMode::Asuan:
@@ -318,6 +322,7 @@ bool SimOptions::readValues(const QCommandLineParser& parser, QString& error) {
         !readInt(parser, "connect-timeout", 1, kMaxMs, connectTimeoutMs, error) ||
         !readInt(parser, "reply-timeout", 1, kMaxMs, replyTimeoutMs, error) ||
         !readInt(parser, "scale-repeat", 0, 1000, scaleRepeat, error) ||
+        !readInt(parser, "scale-port", 0, 65535, scalePort, error) ||
         !readInt(parser, "scale-interval", 0, kMaxMs, scaleIntervalMs, error) ||
         !readInt(parser, "start-delay", 0, kMaxMs, startDelayMs, error))
         return false;

@@ -47,6 +47,7 @@ public:
     QString reader = QStringLiteral("COM1");
     QString scale = QStringLiteral("COM2");
     int scaleRepeat = 5;
+    int scalePort = -1; // a network scale on this TCP port instead of a serial one
     int scaleIntervalMs = 150;
     int startDelayMs = 0;
 

@@ -126,6 +126,8 @@ QString StationStringFormat::readerText(const SimBox& box) {
     const QString text =
         stationString(box.preLabel.productCode, box.preLabel.id, box.pieces, box.weightGrams)
             .left(kReaderTextLength);
+    if (box.kind == BoxKind::LongReader)
+        return text + QString(kLongReaderLength - kReaderTextLength, QLatin1Char('7'));
     return box.kind == BoxKind::Short ? text.left(kReaderTextLength - 1) : text;
 }
 
@@ -135,7 +137,20 @@ QByteArray StationStringFormat::scaleString(qint64 grams) {
 }
 
 bool StationStringFormat::weighs(BoxKind kind) {
-    return kind == BoxKind::Valid || kind == BoxKind::Used || kind == BoxKind::Zero;
+    return kind == BoxKind::Valid || kind == BoxKind::Used || kind == BoxKind::Zero ||
+           kind == BoxKind::Stream || kind == BoxKind::GarbageWeight ||
+           kind == BoxKind::NulWeight;
+}
+
+QByteArray StationStringFormat::scaleFrame(const SimBox& box) {
+    switch (box.kind) {
+    case BoxKind::GarbageWeight:
+        return QByteArray("\x02" "ABCDEFGS\r");
+    case BoxKind::NulWeight:
+        return QByteArray("\x02", 1) + QByteArray(7, '\0') + QByteArray("S\r");
+    default:
+        return scaleString(box.weightGrams);
+    }
 }
 
 QString StationStringFormat::sentText(SimMode mode, const SimBox& box) {
@@ -157,7 +172,7 @@ QString StationStringFormat::sentText(SimMode mode, const SimBox& box) {
 QString StationStringFormat::seenByStation(SimMode mode, const SimBox& box) {
     QString text = sentText(mode, box);
     if (mode == SimMode::Serial && weighs(box.kind))
-        text += AnsiCodec::decode(scaleString(box.weightGrams));
+        text += AnsiCodec::decode(scaleFrame(box));
     return text;
 }
 

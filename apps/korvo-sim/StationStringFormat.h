@@ -35,6 +35,10 @@ public:
     static QString readerText(const SimBox& box);
     // STX, grams as 7 digits, "S", CR.
     static QByteArray scaleString(qint64 grams);
+    // What the scale sends for the box: its weight, or for a faulty scale frames with no weight.
+    static QByteArray scaleFrame(const SimBox& box);
+    // The length of a long-reader box's reader text.
+    static constexpr int kLongReaderLength = 1000;
     // Whether the scale weighs the box: not when the reader failed or the pre-label is unknown,
     // since the station opens no weighing window for those.
     static bool weighs(BoxKind kind);

@@ -34,6 +34,7 @@ public:
 
     db::StatementResult execute(const db::ParsedSql& sql, const QList<Variant>& values) override;
     QString description() const override;
+    int columnLength(const QString& table, const QString& column) override;
 
     OdbcDialect dialect() const { return dialect_; }
     // The server's product name as the driver reports it ("Oracle", "SQLite").
@@ -50,6 +51,7 @@ private:
     QString connectionInfo(SQLUSMALLINT item) const;
     void checkExtension();
     void loadColumnTypes();
+    int oracleColumnLength(const QString& table, const QString& column);
     OdbcStatement& prepared(const QString& sql);
     [[noreturn]] void failConnection(const QString& what) const;
 
