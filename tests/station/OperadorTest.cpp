@@ -1,0 +1,170 @@
+// What the operator sees beside the grid and does from it: the label preview, the shift
+// figures and the reprint, on the Torfresma line with its labels going to a network printer.
+
+#include "JanelaTeste.h"
+
+#include "platform/db/Query.h"
+#include "station/FigurasTurno.h"
+#include "station/PainelEtiqueta.h"
+#include "station/RegistrosProducaoModel.h"
+#include "station/StationController.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTcpSocket>
+
+using korvo::station::FigurasTurno;
+using korvo::station::PainelEtiqueta;
+using korvo::station::RegistrosProducaoModel;
+
+namespace {
+
+QByteArray caixa(int preEtiqueta, int gramas) {
+    return QStringLiteral("000100101%1R1004")
+               .arg(preEtiqueta, 10, 10, QLatin1Char('0'))
+               .toLatin1() +
+           '%' + QByteArray::number(gramas) + "g\r\n";
+}
+
+class Operador : public JanelaTeste {
+protected:
+    // The boxes through the running cycle of line 3, then the cycle stopped and the grid read.
+    void produzir(const QList<QByteArray>& caixas) {
+        mostrar();
+        escolherNaLista(QStringLiteral("ESTEIRA TORFRESMA - DESOSSA"));
+        janela->btnInicio->click();
+        ASSERT_TRUE(estacao().executando()) << diagnostico();
+        QTcpSocket equipamento;
+        ASSERT_TRUE(esperarConexao(equipamento, portaTorfresma));
+        int n = 0;
+        for (const QByteArray& texto : caixas) {
+            equipamento.write(texto);
+            equipamento.flush();
+            ASSERT_TRUE(esperarRegistros(++n)) << texto.toStdString() << diagnostico();
+        }
+        janela->btnInicio->click();
+        ASSERT_TRUE(esperar([this] { return estacao().ciclosAtivos() == 0; }));
+        janela->btnatualizarClick();
+        // The reprints' lines from here on.
+        estacao().setMonitorar(true);
+    }
+    bool monitorou(const QString& trecho) const {
+        return estacao().monitorLog().filter(trecho).size() == 1;
+    }
+    int linhaDaMensagem(const QString& inicio) const {
+        const auto* modelo =
+            qobject_cast<RegistrosProducaoModel*>(janela->cxGrid1DBTableView1->model());
+        for (int r = 0; r < modelo->totalRegistros(); ++r)
+            if (modelo->valor(r, QStringLiteral("mensagem")).toText().startsWith(inicio))
+                return r;
+        return -1;
+    }
+    QString numeroCaixa(int preEtiqueta) {
+        korvo::db::Query q(
+            *connection, QStringLiteral("SELECT le.numero_caixa FROM korvo_pcp.producao_automatica "
+                                        "pa JOIN korvo_pcp.lote_entrada le ON le.id_lote_entrada "
+                                        "= pa.id_lote_entrada WHERE pa.id_pre_etiqueta = %1")
+                             .arg(preEtiqueta));
+        q.open();
+        return q.field(QStringLiteral("numero_caixa")).asString();
+    }
+};
+
+// The last label printed shows beside the grid; a selected row shows its own label, made again
+// without printing; "Reimprimir etiqueta" sends it again with the same box number and the
+// monitor log says so. A refusal on a line that prints no error labels has nothing to reprint.
+TEST_F(Operador, PreviewAndReprintOfAStoredBox) {
+    produzir({caixa(30001, 20800)});
+    ASSERT_TRUE(esperar([this] { return impressora->etiquetas().size() == 1; }));
+    const QString numero = numeroCaixa(30001);
+    ASSERT_FALSE(numero.isEmpty());
+    ASSERT_TRUE(impressora->etiquetas().first().contains(numero.toLatin1()));
+    ASSERT_TRUE(esperar([this] { return !janela->pnEtiqueta->imagem().isNull(); }));
+    EXPECT_EQ(janela->pnEtiqueta->origem(), PainelEtiqueta::Origem::UltimaImpressa);
+    guardarCaptura(janela->grab().toImage(), "station-window-label-preview");
+
+    const QImage ultima = janela->pnEtiqueta->imagem();
+    janela->cxGrid1DBTableView1->selectRow(linhaDaMensagem(QStringLiteral("Gerado Lote Entrada")));
+    EXPECT_EQ(janela->pnEtiqueta->origem(), PainelEtiqueta::Origem::RegistroSelecionado);
+    EXPECT_FALSE(janela->pnEtiqueta->imagem().isNull())
+        << janela->pnEtiqueta->aviso().toStdString();
+    EXPECT_TRUE(janela->pnEtiqueta->aviso().isEmpty()) << janela->pnEtiqueta->aviso().toStdString();
+    esperar([] { return false; }, 300);
+    EXPECT_EQ(impressora->etiquetas().size(), 1) << "the preview printed";
+
+    janela->actReimprimir->trigger();
+    ASSERT_TRUE(esperar([this] { return impressora->etiquetas().size() == 2; })) << diagnostico();
+    EXPECT_TRUE(impressora->etiquetas().at(1).contains(numero.toLatin1()));
+    ASSERT_TRUE(esperar([&] {
+        return monitorou(QStringLiteral("Reimpressão da etiqueta da caixa ") + numero +
+                         QStringLiteral(": concluída"));
+    })) << diagnostico();
+    korvo::db::Query lotes(*connection,
+                           QStringLiteral("SELECT count(*) n FROM korvo_pcp.lote_entrada"));
+    lotes.open();
+    EXPECT_EQ(lotes.field(QStringLiteral("n")).asInteger(), 1);
+
+    registrar(900001, 5, QStringLiteral("ERROR_0004: Código da pré-etiqueta não encontrado"));
+    EXPECT_FALSE(estacao().ReimprimirEtiqueta(900001));
+}
+
+// A refused box on a line that prints error labels: its error label is sent again.
+TEST_F(Operador, ReprintOfARefusedBoxsErrorLabel) {
+    produzir({caixa(99999, 20800)});
+    ASSERT_TRUE(esperar([this] { return impressora->etiquetas().size() == 1; })) << diagnostico();
+    janela->cxGrid1DBTableView1->selectRow(linhaDaMensagem(QStringLiteral("ERROR_0004")));
+    janela->actReimprimir->trigger();
+    ASSERT_TRUE(esperar([this] { return impressora->etiquetas().size() == 2; })) << diagnostico();
+    EXPECT_EQ(impressora->etiquetas().at(1), impressora->etiquetas().at(0));
+    EXPECT_TRUE(esperar([this] {
+        return monitorou(QStringLiteral("Reimpressão da etiqueta de erro do registro "));
+    })) << diagnostico();
+}
+
+// The figures of the records the grid read: accepted and refused boxes, refusals by code, mean
+// net weight and the give-away above the order item's minimum weight (18 kg for product 1001).
+TEST_F(Operador, ShiftFiguresFromTheDaysRecords) {
+    produzir({caixa(30001, 20800), caixa(30002, 19300), caixa(99999, 20000), caixa(30001, 20000),
+              caixa(30003, 21000)});
+    const auto* modelo =
+        qobject_cast<RegistrosProducaoModel*>(janela->cxGrid1DBTableView1->model());
+    // Half a minute after the records (the database clock stands at noon).
+    const double agora = kHoje + 0.5 + 0.5 / (24 * 60);
+    const FigurasTurno f = FigurasTurno::calcular(
+        *modelo,
+        FigurasTurno::limitesPeso(estacao().database(), kHoje, estacao().linhaSelecionada()),
+        agora);
+    EXPECT_EQ(f.dia.aceitas, 3);
+    EXPECT_EQ(f.dia.recusadas, 2);
+    EXPECT_EQ(f.ultimaHora.aceitas, 3);
+    EXPECT_EQ(f.ultimaHora.recusadas, 2);
+    EXPECT_EQ(f.dia.semEtiqueta, 0);
+    EXPECT_DOUBLE_EQ(f.caixasPorMinuto(), 5.0 / 60);
+    EXPECT_EQ(f.aceitasPorMinuto.back(), 3);
+    EXPECT_EQ(f.recusadasPorMinuto.back(), 2);
+    ASSERT_EQ(f.recusas.size(), 2);
+    QStringList codigos;
+    for (const FigurasTurno::Recusa& r : f.recusas)
+        codigos.append(r.codigo);
+    codigos.sort();
+    EXPECT_EQ(codigos, (QStringList{QStringLiteral("ERROR_0004"), QStringLiteral("ERROR_0005")}));
+    ASSERT_EQ(f.produtos.size(), 1);
+    const FigurasTurno::Produto& p = f.produtos.first();
+    EXPECT_EQ(p.caixas, 3);
+    // Net weights 20.0, 18.5 and 20.2 kg (the box's 0.8 kg tare off).
+    EXPECT_NEAR(p.pesoMedio, (20.0 + 18.5 + 20.2) / 3, 1e-9);
+    EXPECT_EQ(p.caixasComLimite, 3);
+    EXPECT_NEAR(p.sobrepeso, 2.0 + 0.5 + 2.2, 1e-9);
+    EXPECT_NEAR(p.percentual, 4.7 / 54 * 100, 1e-9);
+
+    // A minute later than the hour: nothing in the last hour, the day unchanged.
+    const FigurasTurno depois = FigurasTurno::calcular(*modelo, {}, agora + 1.0 / 24);
+    EXPECT_EQ(depois.ultimaHora.aceitas + depois.ultimaHora.recusadas, 0);
+    EXPECT_EQ(depois.dia.aceitas, 3);
+    EXPECT_EQ(depois.produtos.first().caixasComLimite, 0);
+    guardarCaptura(janela->grab().toImage(), "station-window-shift-figures");
+}
+
+} // namespace
