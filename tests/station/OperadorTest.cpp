@@ -3,6 +3,7 @@
 
 #include "JanelaTeste.h"
 
+#include "host/TDataModule_Library.h"
 #include "platform/db/Query.h"
 #include "station/FigurasTurno.h"
 #include "station/PainelEtiqueta.h"
@@ -11,6 +12,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTcpSocket>
@@ -165,6 +169,48 @@ TEST_F(Operador, ShiftFiguresFromTheDaysRecords) {
     EXPECT_EQ(depois.dia.aceitas, 3);
     EXPECT_EQ(depois.produtos.first().caixasComLimite, 0);
     guardarCaptura(janela->grab().toImage(), "station-window-shift-figures");
+}
+
+// The grid's own texts (its empty-grid text, its column menu, the group box) come from the
+// plant's grid translation file when one is loaded, else they are the built-in ones.
+TEST_F(Operador, GridTextsFromItsTranslationFile) {
+    const QString arquivo = dir.filePath(QStringLiteral("traducaodevexpress.ini"));
+    QFile ini(arquivo);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Portugues]\r\nscxGridNoDataInfoText=\"<Nenhum registro>\"\r\n"
+              "cxSGridSortColumnAsc=Ordem crescente\r\ncxSGridGroupByBox=Caixa de agrupamento\r\n"
+              "scxGridGroupByBoxCaption=Arraste um cabe\xc3\xa7"
+              "alho aqui\r\n");
+    ini.close();
+    const struct {
+        bool carregado;
+        QString vazia, crescente, agrupamento, caixa;
+    } casos[] = {
+        {false, QStringLiteral("<No data to display>"), QStringLiteral("Sort Ascending"),
+         QStringLiteral("Group By Box"),
+         QStringLiteral("Drag a column header here to group by that column")},
+        {true, QStringLiteral("<Nenhum registro>"), QStringLiteral("Ordem crescente"),
+         QStringLiteral("Caixa de agrupamento"), QStringLiteral("Arraste um cabeçalho aqui")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.carregado);
+        auto& localizador = korvo::host::DataModule_Library->cxLocalizer;
+        if (caso.carregado) {
+            ASSERT_TRUE(localizador.loadFromFile(arquivo));
+            localizador.setActive(true);
+        }
+        criarJanela(&avisos);
+        auto* grade = janela->cxGrid1DBTableView1;
+        EXPECT_EQ(grade->texto(QStringLiteral("scxGridNoDataInfoText")), caso.vazia);
+        std::unique_ptr<QMenu> menu(grade->criarMenuColuna(2, janela));
+        const auto* crescente = menu->findChild<QAction*>(QStringLiteral("cxSGridSortColumnAsc"));
+        const auto* agrupar = menu->findChild<QAction*>(QStringLiteral("cxSGridGroupByBox"));
+        ASSERT_TRUE(crescente && agrupar);
+        EXPECT_EQ(crescente->text(), caso.crescente);
+        EXPECT_EQ(agrupar->text(), caso.agrupamento);
+        EXPECT_EQ(janela->cxGrid1GroupBox->text().trimmed(), caso.caixa);
+    }
+    korvo::host::DataModule_Library->cxLocalizer.setActive(false);
 }
 
 } // namespace
