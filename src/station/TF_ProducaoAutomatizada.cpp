@@ -69,7 +69,20 @@ constexpr const char* kContexto = "korvo::station::TF_ProducaoAutomatizada";
     QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Produção Automática - Asuan"),
     QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada",
                       "Produção Automática - Conexão Balança/Leitor Serial"),
+    // What a network printer says of itself after a failed label (labels::SituacaoZebra).
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Impressora sem comunicação"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Cabeça aberta"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Impressora sem papel"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Impressora sem ribbon"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Impressora pausada"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Cabeça superaquecida"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Cabeça fria"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada",
+                      "Memória da impressora corrompida"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada",
+                      "Memória de recepção da impressora cheia"),
 };
+const QString kSeparadorSituacoes = QStringLiteral(" - ");
 
 const QString kParado = QStringLiteral("Parado");
 // The date editor shows nothing for this date: no production date.
@@ -428,8 +441,16 @@ void TF_ProducaoAutomatizada::retraduzir() {
     modelo_->retraduzir();
 }
 
+// A printer's flags come joined ("Cabeça aberta - Impressora sem papel"): each is translated
+// when the whole text has no translation of its own.
 QString TF_ProducaoAutomatizada::traduzir(const QString& texto) {
-    return QCoreApplication::translate(kContexto, texto.toUtf8().constData());
+    const QString traduzido = QCoreApplication::translate(kContexto, texto.toUtf8().constData());
+    if (traduzido != texto || !texto.contains(kSeparadorSituacoes))
+        return traduzido;
+    QStringList partes = texto.split(kSeparadorSituacoes);
+    for (QString& parte : partes)
+        parte = QCoreApplication::translate(kContexto, parte.toUtf8().constData());
+    return partes.join(kSeparadorSituacoes);
 }
 
 // ---- the controller -----------------------------------------------------------------------------

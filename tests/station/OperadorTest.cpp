@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -211,6 +212,33 @@ TEST_F(Operador, GridTextsFromItsTranslationFile) {
         EXPECT_EQ(janela->cxGrid1GroupBox->text().trimmed(), caso.caixa);
     }
     korvo::host::DataModule_Library->cxLocalizer.setActive(false);
+}
+
+// The printer's own words reach the progress text in the screen language; the controller keeps
+// them in Portuguese. The new panels and the reprint speak it too.
+TEST_F(Operador, PrinterStatusAndPanelsInTheScreenLanguage) {
+    const struct {
+        int idioma;
+        const char* situacao;
+        const char* reimprimir;
+    } casos[] = {
+        {1, "Cabeça aberta - Impressora sem papel", "Reimprimir etiqueta"},
+        {2, "Cabezal abierto - Impresora sin papel", "Reimprimir etiqueta"},
+        {3, "Head open - Printer out of paper", "Reprint label"},
+    };
+    const QString situacao = QStringLiteral("Cabeça aberta - Impressora sem papel");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.idioma);
+        usarIdioma(caso.idioma);
+        criarJanela(&avisos);
+        mostrar();
+        estacao().setProgresso(situacao);
+        EXPECT_EQ(janela->edtprogresso->text(), QString::fromUtf8(caso.situacao));
+        EXPECT_EQ(estacao().edtprogresso(), situacao);
+        EXPECT_EQ(janela->actReimprimir->text(), QString::fromUtf8(caso.reimprimir));
+        if (caso.idioma == 3)
+            guardarCaptura(janela->grab().toImage(), "station-window-en");
+    }
 }
 
 } // namespace
