@@ -11,6 +11,7 @@
 #include "station/StationController.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -53,7 +54,7 @@ protected:
         ASSERT_TRUE(esperar([this] { return estacao().ciclosAtivos() == 0; }));
         janela->btnatualizarClick();
         // The reprints' lines from here on.
-        estacao().setMonitorar(true);
+        janela->cbMonitorar->setChecked(true);
     }
     bool monitorou(const QString& trecho) const {
         return estacao().monitorLog().filter(trecho).size() == 1;
@@ -88,7 +89,6 @@ TEST_F(Operador, PreviewAndReprintOfAStoredBox) {
     ASSERT_TRUE(impressora->etiquetas().first().contains(numero.toLatin1()));
     ASSERT_TRUE(esperar([this] { return !janela->pnEtiqueta->imagem().isNull(); }));
     EXPECT_EQ(janela->pnEtiqueta->origem(), PainelEtiqueta::Origem::UltimaImpressa);
-    guardarCaptura(janela->grab().toImage(), "station-window-label-preview");
 
     const QImage ultima = janela->pnEtiqueta->imagem();
     janela->cxGrid1DBTableView1->selectRow(linhaDaMensagem(QStringLiteral("Gerado Lote Entrada")));
@@ -110,6 +110,7 @@ TEST_F(Operador, PreviewAndReprintOfAStoredBox) {
                            QStringLiteral("SELECT count(*) n FROM korvo_pcp.lote_entrada"));
     lotes.open();
     EXPECT_EQ(lotes.field(QStringLiteral("n")).asInteger(), 1);
+    guardarCaptura(janela->grab().toImage(), "estacao-reimpressao");
 
     registrar(900001, 5, QStringLiteral("ERROR_0004: Código da pré-etiqueta não encontrado"));
     EXPECT_FALSE(estacao().ReimprimirEtiqueta(900001));
@@ -169,7 +170,6 @@ TEST_F(Operador, ShiftFiguresFromTheDaysRecords) {
     EXPECT_EQ(depois.ultimaHora.aceitas + depois.ultimaHora.recusadas, 0);
     EXPECT_EQ(depois.dia.aceitas, 3);
     EXPECT_EQ(depois.produtos.first().caixasComLimite, 0);
-    guardarCaptura(janela->grab().toImage(), "station-window-shift-figures");
 }
 
 // The grid's own texts (its empty-grid text, its column menu, the group box) come from the
@@ -236,8 +236,8 @@ TEST_F(Operador, PrinterStatusAndPanelsInTheScreenLanguage) {
         EXPECT_EQ(janela->edtprogresso->text(), QString::fromUtf8(caso.situacao));
         EXPECT_EQ(estacao().edtprogresso(), situacao);
         EXPECT_EQ(janela->actReimprimir->text(), QString::fromUtf8(caso.reimprimir));
-        if (caso.idioma == 3)
-            guardarCaptura(janela->grab().toImage(), "station-window-en");
+        if (caso.idioma == 1)
+            guardarCaptura(janela->grab().toImage(), "estacao-situacao-impressora");
     }
 }
 
