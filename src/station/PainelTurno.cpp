@@ -109,7 +109,7 @@ void PainelTurno::preencherContagem() {
         tbContagem->setItem(i, 2, celula(QString::number(hora[i]), true));
     }
     lbCaixasMinuto->setText(tr("Caixas por minuto (última hora): %1")
-                                .arg(QLocale().toString(figuras_.caixasPorMinuto(), 'f', 1)));
+                                .arg(QLocale().toString(figuras_.caixasPorMinuto(), 'f', 2)));
 }
 
 void PainelTurno::preencherRecusas() {

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTcpSocket>
@@ -37,7 +38,8 @@ QByteArray caixa(int preEtiqueta, int gramas) {
 class Operador : public JanelaTeste {
 protected:
     // The boxes through the running cycle of line 3, then the cycle stopped and the grid read.
-    void produzir(const QList<QByteArray>& caixas) {
+    // registrosPorCaixa: the records each box leaves (three for a box whose label failed).
+    void produzir(const QList<QByteArray>& caixas, int registrosPorCaixa = 1) {
         mostrar();
         escolherNaLista(QStringLiteral("ESTEIRA TORFRESMA - DESOSSA"));
         janela->btnInicio->click();
@@ -48,7 +50,8 @@ protected:
         for (const QByteArray& texto : caixas) {
             equipamento.write(texto);
             equipamento.flush();
-            ASSERT_TRUE(esperarRegistros(++n)) << texto.toStdString() << diagnostico();
+            n += registrosPorCaixa;
+            ASSERT_TRUE(esperarRegistros(n)) << texto.toStdString() << diagnostico();
         }
         janela->btnInicio->click();
         ASSERT_TRUE(esperar([this] { return estacao().ciclosAtivos() == 0; }));
@@ -58,6 +61,13 @@ protected:
     }
     bool monitorou(const QString& trecho) const {
         return estacao().monitorLog().filter(trecho).size() == 1;
+    }
+    // The window owns the controller: its monitor log and the operator's messages.
+    std::string diagnostico() const {
+        QStringList linhas = estacao().monitorLog();
+        for (const korvo::RecordingNotifier::Call& aviso : avisos.calls())
+            linhas.append(QStringLiteral("AVISO: ") + aviso.text);
+        return linhas.join(QLatin1Char('\n')).toStdString();
     }
     int linhaDaMensagem(const QString& inicio) const {
         const auto* modelo =
@@ -236,9 +246,57 @@ TEST_F(Operador, PrinterStatusAndPanelsInTheScreenLanguage) {
         EXPECT_EQ(janela->edtprogresso->text(), QString::fromUtf8(caso.situacao));
         EXPECT_EQ(estacao().edtprogresso(), situacao);
         EXPECT_EQ(janela->actReimprimir->text(), QString::fromUtf8(caso.reimprimir));
-        if (caso.idioma == 1)
-            guardarCaptura(janela->grab().toImage(), "estacao-situacao-impressora");
     }
+}
+
+// A printer out of paper (korvo-sim printer --status paper-out) refuses the labels: each box
+// stays stored with its ERROR_9992 rows, so the grid shows it without its label, and before the
+// next label the progress text shows what the printer says of itself.
+TEST_F(Operador, ALabelThePrinterRefusedShowsInTheGridAndThePrinterSaysWhy) {
+    QProcess simulador;
+    const QString pronto = dir.filePath(QStringLiteral("impressora.pronta"));
+    simulador.start(QStringLiteral(KORVO_SIM_PROGRAM),
+                    {QStringLiteral("printer"), QStringLiteral("--port"), QStringLiteral("0"),
+                     QStringLiteral("--out"), dir.filePath(QStringLiteral("etiquetas")),
+                     QStringLiteral("--status"), QStringLiteral("paper-out"),
+                     QStringLiteral("--ready-file"), pronto});
+    QString porta;
+    ASSERT_TRUE(esperar([&] {
+        QFile f(pronto);
+        if (f.open(QIODevice::ReadOnly))
+            porta = QString::fromLatin1(f.readAll().trimmed());
+        return !porta.isEmpty();
+    }));
+    executarSql(QStringLiteral("UPDATE korvo_pcp.parametro_balanca SET porta_impressora_1 = "
+                               "'tcp://127.0.0.1:%1'")
+                    .arg(porta));
+    criarJanela(&avisos);
+    QStringList progresso;
+    QObject escuta; // the connection ends with the test's locals
+    QObject::connect(
+        &estacao(), &korvo::station::StationController::progressoAlterado, &escuta,
+        [&](const QString& texto) {
+            progresso.append(texto);
+            // The first time, while the cycle runs.
+            if (texto == QLatin1String("Impressora sem papel") && progresso.count(texto) == 1)
+                guardarCaptura(janela->grab().toImage(), "estacao-situacao-impressora");
+        });
+    produzir({caixa(30001, 20800), caixa(30002, 20800)}, 3);
+    simulador.kill();
+    simulador.waitForFinished();
+
+    EXPECT_TRUE(progresso.contains(QStringLiteral("Impressora sem papel"))) << diagnostico();
+    const auto* modelo =
+        qobject_cast<RegistrosProducaoModel*>(janela->cxGrid1DBTableView1->model());
+    int semEtiqueta = 0;
+    for (int r = 0; r < modelo->totalRegistros(); ++r)
+        if (modelo->valor(r, QStringLiteral("mensagem")).toText().startsWith(u"ERROR_9992"))
+            ++semEtiqueta;
+    EXPECT_EQ(semEtiqueta, 4);
+    const FigurasTurno f = FigurasTurno::calcular(*modelo, {}, kHoje + 0.51);
+    EXPECT_EQ(f.dia.aceitas, 2);
+    EXPECT_EQ(f.dia.semEtiqueta, 2);
+    EXPECT_EQ(f.dia.recusadas, 0);
 }
 
 } // namespace
