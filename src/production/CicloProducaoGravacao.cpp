@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "platform/OleDate.h"
 #include "platform/TextFormat.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "production/CicloProducaoAuxiliares.h"
 #include "production/EstacaoProducao.h"
