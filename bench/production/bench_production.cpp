@@ -69,6 +69,9 @@ public:
                          qPrintable(lista.at(i).second));
         tempos.clear();
     }
+    void begin(db::TransactionMode mode) override { base_->begin(mode); }
+    void commit() override { base_->commit(); }
+    void rollback() override { base_->rollback(); }
     QString description() const override { return base_->description(); }
     hostdb::EmbeddedDatabase& base() { return *base_; }
 

@@ -140,7 +140,8 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
         throw DatabaseError(QStringLiteral("Cannot open database %1: %2").arg(path, message));
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 10000);
+    // Another station's transaction on the same file is waited for, up to a limit.
+    sqlite3_busy_timeout(db_, SqliteStatement::kBusyTimeoutMs);
     // A committed box must survive a power cut.
     SqliteStatement::exec(db_, "PRAGMA journal_mode=WAL");
     SqliteStatement::exec(db_, "PRAGMA synchronous=FULL");
@@ -485,8 +486,34 @@ db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql,
     return result;
 }
 
+void EmbeddedDatabase::begin(db::TransactionMode mode) {
+    SqliteStatement::exec(db_,
+                          mode == db::TransactionMode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+void EmbeddedDatabase::commit() {
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return;
+    const QString message = SqliteStatement::errorMessage(db_);
+    // SQLite keeps a transaction whose commit failed open; it is undone here.
+    rollback();
+    throw DatabaseError(message, QStringLiteral("COMMIT"));
+}
+
+void EmbeddedDatabase::rollback() {
+    // Some errors (a full disk, an I/O error) have already rolled the transaction back.
+    if (!sqlite3_get_autocommit(db_))
+        SqliteStatement::exec(db_, "ROLLBACK");
+    try {
+        sequences_->restoreReservations();
+    } catch (const DatabaseError& e) {
+        qCWarning(lcHostDb).noquote()
+            << "sequence reservations not written back yet:" << e.message();
+    }
+}
+
 void EmbeddedDatabase::fail(const QString& statement) const {
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), statement);
+    throw DatabaseError(SqliteStatement::errorMessage(db_), statement);
 }
 
 } // namespace korvo::hostdb

@@ -49,6 +49,11 @@ public:
     static QString defaultDemoPath();
 
     db::StatementResult execute(const db::ParsedSql& sql, const QList<Variant>& values) override;
+    // Immediate takes SQLite's write lock at once (other connections' writes wait for the
+    // commit), so that what the transaction reads stays as read until it writes.
+    void begin(db::TransactionMode mode) override;
+    void commit() override;
+    void rollback() override;
     QString description() const override;
     int columnLength(const QString& table, const QString& column) override;
 

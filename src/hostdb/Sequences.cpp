@@ -11,6 +11,10 @@ namespace korvo::hostdb {
 
 Sequences::Sequences(sqlite3* db) : db_(db) {}
 
+Sequences::~Sequences() {
+    sqlite3_close(own_);
+}
+
 void Sequences::createTable(sqlite3* db) {
     SqliteStatement::exec(db, "CREATE TABLE IF NOT EXISTS sys__sequence (name TEXT PRIMARY KEY, "
                               "next_value INTEGER NOT NULL, increment INTEGER NOT NULL)");
@@ -25,32 +29,120 @@ void Sequences::create(sqlite3* db, const QString& name, qint64 start, qint64 in
     st.stepDone();
 }
 
-qint64 Sequences::next(const QString& name) {
-    const QString key = name.toLower();
-    Block& block = blocks_[key];
-    if (block.remaining == 0) {
-        SqliteStatement read(db_, "SELECT next_value, increment FROM sys__sequence WHERE name = ?");
+bool Sequences::inWriteTransaction() const {
+    return sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE;
+}
+
+// Inside a write transaction the reservation goes with it; otherwise a connection of its own
+// commits it at once. A database without a file (in memory) has no second connection.
+sqlite3* Sequences::reservationConnection() {
+    if (inWriteTransaction())
+        return db_;
+    if (!own_) {
+        const char* file = sqlite3_db_filename(db_, "main");
+        if (!file || !*file)
+            return db_;
+        if (sqlite3_open_v2(file, &own_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(own_);
+            own_ = nullptr;
+            return db_;
+        }
+        sqlite3_extended_result_codes(own_, 1);
+        sqlite3_busy_timeout(own_, SqliteStatement::kBusyTimeoutMs);
+        sqlite3_exec(own_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    }
+    return own_;
+}
+
+void Sequences::reserve(const QString& key, Block& block) {
+    sqlite3* connection = reservationConnection();
+    const bool separate = connection != db_;
+    if (separate)
+        SqliteStatement::exec(connection, "BEGIN IMMEDIATE");
+    try {
+        SqliteStatement read(connection,
+                             "SELECT next_value, increment FROM sys__sequence WHERE name = ?");
         read.bindText(1, key);
         if (!read.stepRow()) {
             throw db::DatabaseError(
                 QStringLiteral("ORA-02289: sequence %1 does not exist").arg(key.toUpper()));
         }
-        // A reservation written inside a statement that later failed was rolled back with it;
-        // never hand out again what this process already reserved.
-        block.increment = read.columnInt(1);
-        block.next = std::max(read.columnInt(0), block.reservedTo);
-        block.remaining = kCache;
-        block.reservedTo = block.next + kCache * block.increment;
+        // Never hand out again what this process reserved before, whatever the table says.
+        const qint64 increment = read.columnInt(1);
+        const qint64 start = std::max(read.columnInt(0), block.reservedTo);
         read.reset();
-        SqliteStatement reserve(db_, "UPDATE sys__sequence SET next_value = ? WHERE name = ?");
-        reserve.bindInt(1, block.reservedTo);
-        reserve.bindText(2, key);
-        reserve.stepDone();
+        SqliteStatement write(connection, "UPDATE sys__sequence SET next_value = ? WHERE name = ?");
+        write.bindInt(1, start + kCache * increment);
+        write.bindText(2, key);
+        write.stepDone();
+        if (separate)
+            SqliteStatement::exec(connection, "COMMIT");
+        else
+            reservedInTransaction_.insert(key);
+        block.increment = increment;
+        block.next = start;
+        block.remaining = kCache;
+        block.reservedTo = start + kCache * increment;
+    } catch (...) {
+        if (separate)
+            sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
+}
+
+qint64 Sequences::next(const QString& name) {
+    restoreReservations();
+    const QString key = name.toLower();
+    Block& block = blocks_[key];
+    if (block.remaining == 0)
+        reserve(key, block);
     const qint64 value = block.next;
     block.next += block.increment;
     --block.remaining;
     return value;
+}
+
+void Sequences::restoreReservations() {
+    if (toRestore_.isEmpty())
+        return;
+    sqlite3* connection = reservationConnection();
+    const bool separate = connection != db_;
+    if (separate)
+        SqliteStatement::exec(connection, "BEGIN IMMEDIATE");
+    try {
+        SqliteStatement write(connection, "UPDATE sys__sequence SET next_value = "
+                                          "MAX(next_value, ?) WHERE name = ?");
+        for (const QString& key : std::as_const(toRestore_)) {
+            write.bindInt(1, blocks_.value(key).reservedTo);
+            write.bindText(2, key);
+            write.stepDone();
+            write.reset();
+            if (!separate)
+                reservedInTransaction_.insert(key);
+        }
+        if (separate)
+            SqliteStatement::exec(connection, "COMMIT");
+    } catch (...) {
+        if (separate)
+            sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    toRestore_.clear();
+}
+
+void Sequences::committed(Sequences* self) {
+    self->reservedInTransaction_.clear();
+}
+
+// The reservations of the undone transaction are gone from the table: their blocks are given
+// up (another connection may now reserve the same range) and their ends written again later.
+void Sequences::rolledBack(Sequences* self) {
+    for (const QString& key : std::as_const(self->reservedInTransaction_)) {
+        self->blocks_[key].remaining = 0;
+        self->toRestore_.insert(key);
+    }
+    self->reservedInTransaction_.clear();
 }
 
 void Sequences::registerFunction() {
@@ -64,6 +156,26 @@ void Sequences::registerFunction() {
         }
     };
     sqlite3_create_function_v2(db_, "nextval", 1, SQLITE_UTF8, this, fn, nullptr, nullptr, nullptr);
+    // For a connection whose rollbacks another layer issues (the ODBC driver's).
+    auto restore = [](sqlite3_context* ctx, int, sqlite3_value**) {
+        try {
+            static_cast<Sequences*>(sqlite3_user_data(ctx))->restoreReservations();
+            sqlite3_result_null(ctx);
+        } catch (const db::DatabaseError& e) {
+            sqlite3_result_error(ctx, e.message().toUtf8().constData(), -1);
+        }
+    };
+    sqlite3_create_function_v2(db_, "korvo__restore_sequences", 0, SQLITE_UTF8, this, restore,
+                               nullptr, nullptr, nullptr);
+    sqlite3_commit_hook(
+        db_,
+        [](void* self) {
+            committed(static_cast<Sequences*>(self));
+            return 0;
+        },
+        this);
+    sqlite3_rollback_hook(
+        db_, [](void* self) { rolledBack(static_cast<Sequences*>(self)); }, this);
 }
 
 } // namespace korvo::hostdb

@@ -33,8 +33,16 @@ SqliteStatement::~SqliteStatement() {
         sqlite3_finalize(stmt_);
 }
 
+QString SqliteStatement::errorMessage(sqlite3* db) {
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return QStringLiteral("Banco de dados ocupado: ") + text;
+    return text;
+}
+
 void SqliteStatement::fail() const {
-    throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)),
+    throw db::DatabaseError(errorMessage(db_),
                             stmt_ ? QString::fromUtf8(sqlite3_sql(stmt_)) : QString());
 }
 
@@ -92,12 +100,8 @@ bool SqliteStatement::columnIsNull(int index) const {
 }
 
 void SqliteStatement::exec(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : "unknown error");
-        sqlite3_free(error);
-        throw db::DatabaseError(message, QString::fromUtf8(sql));
-    }
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw db::DatabaseError(errorMessage(db), QString::fromUtf8(sql));
 }
 
 } // namespace korvo::hostdb
