@@ -457,9 +457,16 @@ void EmbeddedDatabase::collect(Prepared& statement, const db::ParsedSql& sql,
         fail(QString::fromUtf8(sqlite3_sql(stmt)));
 }
 
+QString EmbeddedDatabase::forValues(const db::ParsedSql& sql, const QList<Variant>& values) {
+    auto it = optionalFilters_.find(sql.text);
+    if (it == optionalFilters_.end())
+        it = optionalFilters_.insert(sql.text, OptionalFilters::find(sql.text, sql.names));
+    return it->isEmpty() ? sql.text : it->variant(values);
+}
+
 db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql,
                                               const QList<Variant>& values) {
-    const RewrittenStatement& statement = rewritten(sql.text);
+    const RewrittenStatement& statement = rewritten(forValues(sql, values));
     db::StatementResult result;
     for (const RewrittenStep& step : statement.steps) {
         Prepared& statement = prepared(step.sql);
@@ -484,6 +491,20 @@ db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql,
         }
     }
     return result;
+}
+
+QStringList EmbeddedDatabase::queryPlan(const db::ParsedSql& sql, const QList<Variant>& values) {
+    QStringList lines;
+    for (const RewrittenStep& step : rewritten(forValues(sql, values)).steps) {
+        SqliteStatement plan(db_, QStringLiteral("EXPLAIN QUERY PLAN ") + step.sql);
+        QHash<qint64, int> depth;
+        while (plan.stepRow()) {
+            const int level = depth.value(plan.columnInt(1), -1) + 1;
+            depth.insert(plan.columnInt(0), level);
+            lines.append(QString(level * 2, QLatin1Char(' ')) + plan.columnText(3));
+        }
+    }
+    return lines;
 }
 
 void EmbeddedDatabase::begin(db::TransactionMode mode) {
