@@ -141,7 +141,7 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
     }
     sqlite3_extended_result_codes(db_, 1);
     // Another station's transaction on the same file is waited for, up to a limit.
-    sqlite3_busy_timeout(db_, SqliteStatement::kBusyTimeoutMs);
+    SqliteStatement::waitWhenBusy(db_);
     // A committed box must survive a power cut.
     SqliteStatement::exec(db_, "PRAGMA journal_mode=WAL");
     SqliteStatement::exec(db_, "PRAGMA synchronous=FULL");

@@ -33,9 +33,9 @@ bool Sequences::inWriteTransaction() const {
     return sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE;
 }
 
-// Inside a write transaction the reservation goes with it; otherwise a connection of its own
-// commits it at once. A database without a file (in memory) has no second connection.
-sqlite3* Sequences::reservationConnection() {
+// Inside a write transaction the value goes with it; otherwise a connection of its own commits
+// it at once. A database without a file (in memory) has no second connection.
+sqlite3* Sequences::drawingConnection() {
     if (inWriteTransaction())
         return db_;
     if (!own_) {
@@ -49,41 +49,39 @@ sqlite3* Sequences::reservationConnection() {
             return db_;
         }
         sqlite3_extended_result_codes(own_, 1);
-        sqlite3_busy_timeout(own_, SqliteStatement::kBusyTimeoutMs);
+        SqliteStatement::waitWhenBusy(own_);
         sqlite3_exec(own_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     }
     return own_;
 }
 
-void Sequences::reserve(const QString& key, Block& block) {
-    sqlite3* connection = reservationConnection();
+qint64 Sequences::next(const QString& name) {
+    restoreReservations();
+    const QString key = name.toLower();
+    sqlite3* connection = drawingConnection();
     const bool separate = connection != db_;
     if (separate)
         SqliteStatement::exec(connection, "BEGIN IMMEDIATE");
     try {
-        SqliteStatement read(connection,
-                             "SELECT next_value, increment FROM sys__sequence WHERE name = ?");
-        read.bindText(1, key);
-        if (!read.stepRow()) {
+        // Never below what this connection drew before, whatever the table says.
+        SqliteStatement draw(connection,
+                             "UPDATE sys__sequence SET next_value = MAX(next_value, ?) + increment "
+                             "WHERE name = ? RETURNING next_value - increment, next_value");
+        draw.bindInt(1, drawnTo_.value(key));
+        draw.bindText(2, key);
+        if (!draw.stepRow()) {
             throw db::DatabaseError(
                 QStringLiteral("ORA-02289: sequence %1 does not exist").arg(key.toUpper()));
         }
-        // Never hand out again what this process reserved before, whatever the table says.
-        const qint64 increment = read.columnInt(1);
-        const qint64 start = std::max(read.columnInt(0), block.reservedTo);
-        read.reset();
-        SqliteStatement write(connection, "UPDATE sys__sequence SET next_value = ? WHERE name = ?");
-        write.bindInt(1, start + kCache * increment);
-        write.bindText(2, key);
-        write.stepDone();
+        const qint64 value = draw.columnInt(0);
+        const qint64 position = draw.columnInt(1);
+        draw.stepDone();
         if (separate)
             SqliteStatement::exec(connection, "COMMIT");
         else
-            reservedInTransaction_.insert(key);
-        block.increment = increment;
-        block.next = start;
-        block.remaining = kCache;
-        block.reservedTo = start + kCache * increment;
+            drawnInTransaction_.insert(key);
+        drawnTo_.insert(key, position);
+        return value;
     } catch (...) {
         if (separate)
             sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -91,22 +89,10 @@ void Sequences::reserve(const QString& key, Block& block) {
     }
 }
 
-qint64 Sequences::next(const QString& name) {
-    restoreReservations();
-    const QString key = name.toLower();
-    Block& block = blocks_[key];
-    if (block.remaining == 0)
-        reserve(key, block);
-    const qint64 value = block.next;
-    block.next += block.increment;
-    --block.remaining;
-    return value;
-}
-
 void Sequences::restoreReservations() {
     if (toRestore_.isEmpty())
         return;
-    sqlite3* connection = reservationConnection();
+    sqlite3* connection = drawingConnection();
     const bool separate = connection != db_;
     if (separate)
         SqliteStatement::exec(connection, "BEGIN IMMEDIATE");
@@ -114,12 +100,12 @@ void Sequences::restoreReservations() {
         SqliteStatement write(connection, "UPDATE sys__sequence SET next_value = "
                                           "MAX(next_value, ?) WHERE name = ?");
         for (const QString& key : std::as_const(toRestore_)) {
-            write.bindInt(1, blocks_.value(key).reservedTo);
+            write.bindInt(1, drawnTo_.value(key));
             write.bindText(2, key);
             write.stepDone();
             write.reset();
             if (!separate)
-                reservedInTransaction_.insert(key);
+                drawnInTransaction_.insert(key);
         }
         if (separate)
             SqliteStatement::exec(connection, "COMMIT");
@@ -132,17 +118,15 @@ void Sequences::restoreReservations() {
 }
 
 void Sequences::committed(Sequences* self) {
-    self->reservedInTransaction_.clear();
+    self->drawnInTransaction_.clear();
 }
 
-// The reservations of the undone transaction are gone from the table: their blocks are given
-// up (another connection may now reserve the same range) and their ends written again later.
+// The positions written by the undone transaction are gone from the table: they are written
+// again at the next draw (or by the owner right after its rollback).
 void Sequences::rolledBack(Sequences* self) {
-    for (const QString& key : std::as_const(self->reservedInTransaction_)) {
-        self->blocks_[key].remaining = 0;
+    for (const QString& key : std::as_const(self->drawnInTransaction_))
         self->toRestore_.insert(key);
-    }
-    self->reservedInTransaction_.clear();
+    self->drawnInTransaction_.clear();
 }
 
 void Sequences::registerFunction() {

@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace korvo::hostdb {
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : db_(db) {
@@ -31,6 +34,23 @@ SqliteStatement::~SqliteStatement() {
         cache_->giveBack(stmt_);
     else
         sqlite3_finalize(stmt_);
+}
+
+void SqliteStatement::waitWhenBusy(sqlite3* db) {
+    sqlite3_busy_handler(
+        db,
+        [](void*, int tries) {
+            // One wait for a lock is one run of tries on one thread.
+            thread_local std::chrono::steady_clock::time_point inicio;
+            const auto agora = std::chrono::steady_clock::now();
+            if (tries == 0)
+                inicio = agora;
+            if (agora - inicio >= std::chrono::milliseconds(kBusyTimeoutMs))
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 1;
+        },
+        nullptr);
 }
 
 QString SqliteStatement::errorMessage(sqlite3* db) {
