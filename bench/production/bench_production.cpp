@@ -27,8 +27,10 @@
 #include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -284,6 +286,9 @@ public:
         }
         ciclo_->posicoesAmostra.semear();
         ciclo_->aoConfirmarCaixa = [this] { confirmada_ = Relogio::now(); };
+        // The history's pages still being written back would slow the first case's commits.
+        ::sync();
+        QThread::sleep(2);
     }
     ~Planta() {
         if (ciclo_ && ciclo_->v_gera_etiqueta)

@@ -152,6 +152,7 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
     sequences_ = std::make_unique<Sequences>(db_);
     packageStatements_ = std::make_unique<StatementCache>(db_);
     session_->statements = packageStatements_.get();
+    sequences_->keepStatementsIn(packageStatements_.get());
     SqliteSession::prepare(db_, session_.get(), sequences_.get());
     loadColumnTypes();
 }

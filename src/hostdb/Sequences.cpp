@@ -64,7 +64,7 @@ qint64 Sequences::next(const QString& name) {
         SqliteStatement::exec(connection, "BEGIN IMMEDIATE");
     try {
         // Never below what this connection drew before, whatever the table says.
-        SqliteStatement draw(connection,
+        SqliteStatement draw(cache_, connection,
                              "UPDATE sys__sequence SET next_value = MAX(next_value, ?) + increment "
                              "WHERE name = ? RETURNING next_value - increment, next_value");
         draw.bindInt(1, drawnTo_.value(key));

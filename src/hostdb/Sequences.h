@@ -18,6 +18,8 @@ namespace korvo::hostdb {
 // lost, never reused: the connection writes the sequence's position back. Outside a write
 // transaction a value is drawn through a second connection of its own, in a transaction of its
 // own, so that a read never has to become a write. Increments are positive.
+class StatementCache;
+
 class Sequences {
 public:
     explicit Sequences(sqlite3* db);
@@ -34,6 +36,9 @@ public:
     void registerFunction();
     // Writes back the positions that a rollback undid; next() does it by itself.
     void restoreReservations();
+    // Where the statements drawing on this connection stay prepared; not owned, destroyed
+    // after this object (or never set).
+    void keepStatementsIn(StatementCache* cache) { cache_ = cache; }
 
 private:
     bool inWriteTransaction() const;
@@ -42,6 +47,7 @@ private:
     static void rolledBack(Sequences* self);
 
     sqlite3* db_;
+    StatementCache* cache_ = nullptr;
     sqlite3* own_ = nullptr; // opened at the first draw outside a write transaction
     // Per sequence, the position after the last value this connection drew: it never goes back.
     QHash<QString, qint64> drawnTo_;
