@@ -8,17 +8,12 @@
 #include "StopFlag.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Error.h"
+#include "platform/TextFormat.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
 
 namespace korvo::sim {
-
-namespace {
-
-constexpr double kStationPaceLimit = 60;
-
-} // namespace
 
 AplipackSim::AplipackSim(const SimOptions& options, StationProgress* progress)
     : EquipmentSim(options, progress) {}
@@ -61,12 +56,28 @@ bool AplipackSim::awaitStation() {
 }
 
 bool AplipackSim::open() {
-    if (!options_.await && (options_.rate == 0 || options_.rate > kStationPaceLimit))
-        SimOutput::note(QStringLiteral(
-            "without --await a rate of 0 or above 60 boxes per minute can outrun the station, "
-            "which keeps only the latest message: boxes may be lost"));
     ListeningPort::open(server_, options_.listen, options_.port, options_.readyFile);
     return awaitStation();
+}
+
+// In one segment, or (split) in two to four pieces a short pause apart.
+bool AplipackSim::write(const QByteArray& bytes, bool split, int number) {
+    const int parts = split ? 2 + number % 3 : 1;
+    for (int i = 0; i < parts; ++i) {
+        if (i > 0 && !StopFlag::sleep(kPiecePauseMs))
+            return false;
+        const qsizetype from = bytes.size() * i / parts;
+        station_->write(bytes.mid(from, bytes.size() * (i + 1) / parts - from));
+        while (station_->bytesToWrite() > 0) {
+            if (!station_->waitForBytesWritten(StopFlag::kSliceMs) &&
+                station_->state() != QAbstractSocket::ConnectedState)
+                throw Error(
+                    QStringLiteral("the station closed the connection during box %1").arg(number));
+            if (StopFlag::raised())
+                return false;
+        }
+    }
+    return true;
 }
 
 bool AplipackSim::send(const SimBox& box) {
@@ -77,16 +88,27 @@ bool AplipackSim::send(const SimBox& box) {
             return false;
     }
     const QString text = StationStringFormat::aplipackMessage(box);
-    station_->write(AnsiCodec::encode(text));
-    while (station_->bytesToWrite() > 0) {
-        if (!station_->waitForBytesWritten(StopFlag::kSliceMs) &&
-            station_->state() != QAbstractSocket::ConnectedState)
-            throw Error(
-                QStringLiteral("the station closed the connection during box %1").arg(box.number));
-        if (StopFlag::raised())
-            return false;
+    reportSent(box, TextFormat::visible(text));
+    // Messages that go out together, or a text that is no box, end where equipment ends a line.
+    const bool burst = linkFault(LinkFaults::Burst, box) && !lastBox(box);
+    pending_ += AnsiCodec::encode(text);
+    if (burst || box.kind == BoxKind::Garbage)
+        pending_ += "\r\n";
+    if (burst) {
+        held_ = true;
+        return true;
     }
-    reportSent(box, text);
+    const QByteArray bytes = pending_;
+    pending_.clear();
+    if (!write(bytes, linkFault(LinkFaults::Split, box), box.number))
+        return false;
+    if (linkFault(LinkFaults::DropLink, box)) {
+        // The link goes right after the box; the station connects again by itself.
+        station_->disconnectFromHost();
+        if (station_->state() != QAbstractSocket::UnconnectedState)
+            station_->waitForDisconnected(1000);
+        SimOutput::line(QStringLiteral("DROP %1").arg(box.number));
+    }
     return true;
 }
 

@@ -11,7 +11,7 @@ class QTcpSocket;
 namespace korvo::sim {
 
 // The Aplipack equipment: listens; the station connects as a client and receives one message
-// per box. Nothing comes back, and the station keeps only the latest text it received.
+// per box, with no terminator (the station ends it when the stream pauses). Nothing comes back.
 class AplipackSim : public EquipmentSim {
 public:
     AplipackSim(const SimOptions& options, StationProgress* progress);
@@ -23,14 +23,18 @@ protected:
     int minimumGapMs() const override { return kMinimumGapMs; }
 
 private:
-    static constexpr int kMinimumGapMs = 20;
+    // Longer than the station's 200 ms message gap, which ends a message without terminator.
+    static constexpr int kMinimumGapMs = 300;
+    static constexpr int kPiecePauseMs = 40;
 
+    bool write(const QByteArray& bytes, bool split, int number);
     bool awaitStation();
     void takeNewestConnection();
     bool stationConnected();
 
     QTcpServer server_;
     std::unique_ptr<QTcpSocket> station_;
+    QByteArray pending_;
 };
 
 } // namespace korvo::sim

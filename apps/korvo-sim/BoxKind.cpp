@@ -10,10 +10,15 @@ struct KindName {
 };
 
 constexpr KindName kNames[] = {
-    {BoxKind::Valid, "valid"},   {BoxKind::Unknown, "unknown"}, {BoxKind::Used, "used"},
-    {BoxKind::Zero, "zero"},     {BoxKind::Short, "short"},     {BoxKind::NoLeido, "noleido"},
-    {BoxKind::Silent, "silent"}, {BoxKind::Erro1, "erro1"},     {BoxKind::Erro2, "erro2"},
-    {BoxKind::Erro3, "erro3"},   {BoxKind::Erro4, "erro4"},     {BoxKind::Pieces00, "pieces00"},
+    {BoxKind::Valid, "valid"},     {BoxKind::Unknown, "unknown"}, {BoxKind::Used, "used"},
+    {BoxKind::Zero, "zero"},       {BoxKind::Short, "short"},     {BoxKind::NoLeido, "noleido"},
+    {BoxKind::Silent, "silent"},   {BoxKind::Erro1, "erro1"},     {BoxKind::Erro2, "erro2"},
+    {BoxKind::Erro3, "erro3"},     {BoxKind::Erro4, "erro4"},     {BoxKind::Pieces00, "pieces00"},
+    {BoxKind::Garbage, "garbage"},
+    {BoxKind::GarbageWeight, "garbage-weight"},
+    {BoxKind::NulWeight, "nul-weight"},
+    {BoxKind::LongReader, "long-reader"},
+    {BoxKind::Stream, "stream"},
 };
 
 } // namespace
@@ -38,12 +43,14 @@ QList<BoxKind> BoxKinds::faultsOf(SimMode mode) {
     // "used" comes after other faults so that a run has sent a valid box it can repeat.
     switch (mode) {
     case SimMode::Torfresma:
-        return {BoxKind::Unknown, BoxKind::Zero,  BoxKind::Used, BoxKind::Erro1,
-                BoxKind::Erro2,   BoxKind::Erro3, BoxKind::Erro4};
+        return {BoxKind::Unknown, BoxKind::Zero,  BoxKind::Used,  BoxKind::Erro1,
+                BoxKind::Erro2,   BoxKind::Erro3, BoxKind::Erro4, BoxKind::Garbage};
     case SimMode::Aplipack:
-        return {BoxKind::Unknown, BoxKind::Zero, BoxKind::Used, BoxKind::NoLeido};
+        return {BoxKind::Unknown, BoxKind::Zero, BoxKind::Used, BoxKind::NoLeido, BoxKind::Garbage};
     case SimMode::Serial:
-        return {BoxKind::Unknown, BoxKind::Zero, BoxKind::Used, BoxKind::Short, BoxKind::Silent};
+        return {BoxKind::Unknown,       BoxKind::Zero,      BoxKind::Used,
+                BoxKind::Short,         BoxKind::Silent,    BoxKind::GarbageWeight,
+                BoxKind::NulWeight,     BoxKind::LongReader, BoxKind::Stream};
     case SimMode::Asuan:
         return {BoxKind::Unknown, BoxKind::Zero, BoxKind::Pieces00, BoxKind::Used};
     case SimMode::Printer:

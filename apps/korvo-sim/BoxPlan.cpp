@@ -21,8 +21,10 @@ QList<SimBox> BoxPlan::boxes(const QList<BoxKind>& kinds) {
     QList<SimBox> result;
     for (int i = 0; i < kinds.size(); ++i) {
         const int number = i + 1;
-        SimBox box =
-            kinds.at(i) == BoxKind::Valid ? validBox(number) : faultBox(kinds.at(i), number);
+        // A streaming scale's box is a valid box: it uses its pre-label up.
+        const bool valida = kinds.at(i) == BoxKind::Valid || kinds.at(i) == BoxKind::Stream;
+        SimBox box = valida ? validBox(number) : faultBox(kinds.at(i), number);
+        box.kind = kinds.at(i);
         lastSeen_ = StationStringFormat::seenByStation(mode_, box);
         result.append(box);
     }
@@ -114,6 +116,9 @@ std::optional<SimBox> BoxPlan::candidate(BoxKind kind, int number, int variant) 
         break;
     case BoxKind::Short:
     case BoxKind::Silent:
+    case BoxKind::GarbageWeight:
+    case BoxKind::NulWeight:
+    case BoxKind::LongReader:
         box.preLabel = borrowed(variant, number);
         box.weightGrams = box.preLabel.grossGrams;
         break;

@@ -33,7 +33,12 @@ int EquipmentSim::stopped() {
     return kExitStopped;
 }
 
+bool EquipmentSim::linkFault(int kind, const SimBox& box) const {
+    return options_.linkFaults.hits(static_cast<LinkFaults::Kind>(kind), box.number, boxCount_);
+}
+
 int EquipmentSim::run(const QList<SimBox>& boxes) {
+    boxCount_ = static_cast<int>(boxes.size());
     if (!open())
         return stopped();
     BoxPacer pacer(options_.rate, minimumGapMs());
@@ -42,8 +47,11 @@ int EquipmentSim::run(const QList<SimBox>& boxes) {
             return stopped();
         const bool awaiting = options_.await && progress_;
         const qint64 baseline = awaiting ? progress_->records() : 0;
+        held_ = false;
         if (!send(box))
             return stopped();
+        if (held_)
+            continue;
         if (awaiting && !awaitStored(box, baseline))
             return stopped();
         if (awaiting && !StopFlag::sleep(options_.settleMs))

@@ -32,8 +32,13 @@ protected:
     virtual bool finish() { return true; }
     // Prints the box's SENT line; the box counts as sent from here on.
     void reportSent(const SimBox& box, const QString& text);
+    // Whether the box takes the link fault (spread over the run).
+    bool linkFault(int kind, const SimBox& box) const;
+    bool lastBox(const SimBox& box) const { return box.number == boxCount_; }
 
     const SimOptions& options_;
+    // Set by send when the box waits to go out with the next one: nothing to await yet.
+    bool held_ = false;
 
 private:
     bool awaitStored(const SimBox& box, qint64 baseline);
@@ -42,6 +47,7 @@ private:
 
     StationProgress* progress_;
     int sent_ = 0;
+    int boxCount_ = 0;
 };
 
 } // namespace korvo::sim

@@ -14,6 +14,8 @@
 
 namespace korvo::sim {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString lastError() {
@@ -58,6 +60,17 @@ PlcTags::Item PlcTags::addItem(const QString& prefix, const QString& tag) {
     return item;
 }
 
+// A line's data tags are DATA[0..31], or the elements of its one array node DADOS on a PLC
+// that has no tag per character.
+QString PlcTags::dataTags(const QString& prefix) {
+    const std::int32_t probe =
+        AddOPCItem(connection_, group_, AnsiCodec::encode(prefix + u".DATA[0]"_s).constData());
+    if (probe <= 0)
+        return u".DADOS[%1]"_s;
+    RemoveOPCItem(connection_, group_, probe);
+    return u".DATA[%1]"_s;
+}
+
 bool PlcTags::open(const QString& url, const QString& prefix, int timeoutMs) {
     close();
     if (!connect(url, timeoutMs))
@@ -69,8 +82,9 @@ bool PlcTags::open(const QString& url, const QString& prefix, int timeoutMs) {
         throw Error(QStringLiteral("cannot add a tag group on %1: %2").arg(url, lastError()));
     dsr_ = addItem(prefix, QStringLiteral(".DSR"));
     dtr_ = addItem(prefix, QStringLiteral(".DTR"));
+    const QString data = dataTags(prefix);
     for (int i = 0; i < kDataTags; ++i)
-        data_.append(addItem(prefix, QStringLiteral(".DATA[%1]").arg(i)));
+        data_.append(addItem(prefix, data.arg(i)));
     qCInfo(lcSim) << "connected to the PLC at" << url << "tags" << prefix;
     return true;
 }

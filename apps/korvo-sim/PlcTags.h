@@ -10,7 +10,8 @@ namespace korvo::sim {
 
 // One Asuan line's tags on the PLC, through the project's tag client: the handshake tags DSR
 // (the station waits for a box) and DTR (a box is in the data tags) and the 32 data tags, each
-// holding one character's code. Every value is a text.
+// holding one character's code (DATA[i], or element i of the array node DADOS). Every value is
+// a text.
 class PlcTags {
 public:
     static constexpr int kDataTags = 32;
@@ -21,8 +22,9 @@ public:
     PlcTags& operator=(const PlcTags&) = delete;
 
     // Connects to the PLC at url, trying again until timeoutMs (it may still be starting), and
-    // registers prefix.DSR, prefix.DTR and prefix.DATA[0..31]. False when a stop was asked for;
-    // throws korvo::Error when the PLC cannot be reached or lacks a tag.
+    // registers prefix.DSR, prefix.DTR and prefix.DATA[0..31] (or prefix.DADOS[0..31]). False
+    // when a stop was asked for; throws korvo::Error when the PLC cannot be reached or lacks a
+    // tag.
     bool open(const QString& url, const QString& prefix, int timeoutMs);
     void close();
 
@@ -42,6 +44,7 @@ private:
     };
 
     bool connect(const QString& url, int timeoutMs);
+    QString dataTags(const QString& prefix);
     Item addItem(const QString& prefix, const QString& tag);
     QString read(const Item& item);
     void write(const Item& item, const QString& value);

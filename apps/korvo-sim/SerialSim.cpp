@@ -9,6 +9,7 @@
 #include "StopFlag.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Error.h"
+#include "platform/TextFormat.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,6 +32,13 @@ bool SerialSim::open() {
                                                reader_->devicePath());
     scaleLink_ =
         std::make_unique<DeviceLink>(dir.filePath(options_.scale.toLower()), scale_->devicePath());
+    if (options_.scalePort >= 0) {
+        if (!scaleServer_.listen(QHostAddress::LocalHost, static_cast<quint16>(options_.scalePort)))
+            throw Error(QStringLiteral("cannot listen on 127.0.0.1:%1 for the network scale: %2")
+                            .arg(options_.scalePort)
+                            .arg(scaleServer_.errorString()));
+        SimOutput::line(QStringLiteral("SCALEPORT %1").arg(scaleServer_.serverPort()));
+    }
     ReadyFile::write(options_.readyFile,
                      readerLink_->path() + QLatin1Char(' ') + scaleLink_->path());
     return StopFlag::sleep(options_.startDelayMs);
@@ -56,14 +64,50 @@ bool SerialSim::finish() {
     return true;
 }
 
-bool SerialSim::sendScale(const SimBox& box) {
-    const QByteArray reading = StationStringFormat::scaleString(box.weightGrams);
-    for (int i = 0; i < options_.scaleRepeat; ++i) {
-        if (i > 0 && !StopFlag::sleep(options_.scaleIntervalMs))
+// The newest station connection of a network scale; waits for one at first.
+bool SerialSim::networkScaleConnected() {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        while (QTcpSocket* socket = scaleServer_.nextPendingConnection()) {
+            socket->setParent(nullptr);
+            scaleClient_.reset(socket);
+        }
+        if (scaleClient_ && scaleClient_->state() == QAbstractSocket::ConnectedState)
+            return true;
+        if (clock.elapsed() >= options_.connectTimeoutMs || StopFlag::raised())
             return false;
-        if (!scale_->write(reading, kWriteTimeoutMs))
+        scaleServer_.waitForNewConnection(StopFlag::kSliceMs);
+    }
+}
+
+bool SerialSim::writeScale(const QByteArray& frame) {
+    if (options_.scalePort < 0) {
+        if (!scale_->write(frame, kWriteTimeoutMs))
             return false;
         scale_->drain();
+        return true;
+    }
+    if (!networkScaleConnected())
+        return !StopFlag::raised();
+    scaleClient_->write(frame);
+    scaleClient_->waitForBytesWritten(kWriteTimeoutMs);
+    return true;
+}
+
+// The box's frames; a streaming scale goes on sending them after the box, into the time the
+// station takes for the next one.
+bool SerialSim::sendScale(const SimBox& box) {
+    const QByteArray frame = StationStringFormat::scaleFrame(box);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < options_.scaleRepeat ||
+                    (box.kind == BoxKind::Stream && clock.elapsed() < kStreamMs);
+         ++i) {
+        if (i > 0 && !StopFlag::sleep(options_.scaleIntervalMs))
+            return false;
+        if (!writeScale(frame))
+            return false;
     }
     return true;
 }
@@ -78,10 +122,11 @@ bool SerialSim::send(const SimBox& box) {
         return false;
     reportSent(box, text);
     if (weighs) {
-        const QByteArray reading = StationStringFormat::scaleString(box.weightGrams);
+        const QByteArray reading = StationStringFormat::scaleFrame(box);
         SimOutput::line(QStringLiteral("SCALE %1 %2 x%3")
                             .arg(box.number)
-                            .arg(QString::fromLatin1(reading.mid(1, reading.size() - 2)))
+                            .arg(TextFormat::visible(
+                                QString::fromLatin1(reading.mid(1, reading.size() - 2))))
                             .arg(options_.scaleRepeat));
     }
     return true;

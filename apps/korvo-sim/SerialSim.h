@@ -2,6 +2,9 @@
 
 #include "EquipmentSim.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include <memory>
 
 namespace korvo::sim {
@@ -25,12 +28,19 @@ private:
     static constexpr int kWriteTimeoutMs = 15000;
     static constexpr int kFinishTimeoutMs = 5000;
 
+    // How long a streaming scale goes on sending a box's weight after it.
+    static constexpr int kStreamMs = 2000;
+
     bool sendScale(const SimBox& box);
+    bool writeScale(const QByteArray& frame);
+    bool networkScaleConnected();
 
     std::unique_ptr<PseudoTerminal> reader_;
     std::unique_ptr<PseudoTerminal> scale_;
     std::unique_ptr<DeviceLink> readerLink_;
     std::unique_ptr<DeviceLink> scaleLink_;
+    QTcpServer scaleServer_;
+    std::unique_ptr<QTcpSocket> scaleClient_;
 };
 
 } // namespace korvo::sim

@@ -18,7 +18,11 @@ struct OptionEntry {
 constexpr OptionEntry kOptions[] = {
     {"count", "N", "Boxes to send (default 1); printer: stop after N labels."},
     {"rate", "R", "Boxes per minute; 0 = as fast as --await allows (default 0)."},
-    {"faults", "MIX", "Faulty boxes among the N, e.g. unknown=1,used=1,zero=1."},
+    {"faults", "MIX",
+     "Faulty boxes among the N, e.g. unknown=1,used=1,zero=1; link faults too: split=N, "
+     "burst=N, drop-link=N, idle-client=N (torfresma)."},
+    {"create-prelabels", "N",
+     "First add N unused pre-labels to --line, copying its products (demo databases only)."},
     {"database", "PATH", "Embedded database with the line's pre-labels (default: demo)."},
     {"line", "ID", "Production line whose pre-labels are sent."},
     {"await", nullptr, "After each box wait until the station has stored its records."},
@@ -35,6 +39,9 @@ constexpr OptionEntry kOptions[] = {
     {"reader", "COMn", "serial: the code reader's port name (default COM1)."},
     {"scale", "COMn", "serial: the scale's port name (default COM2)."},
     {"scale-repeat", "K", "serial: scale readings per box (default 5)."},
+    {"scale-port", "P",
+     "serial: a network scale listening on 127.0.0.1:P (the station's default scale item "
+     "communication I) instead of a serial one."},
     {"scale-interval", "MS", "serial: time between scale readings (default 150)."},
     {"start-delay", "MS", "serial: wait before the first box (default 0)."},
     {"out", "DIR", "printer: folder for the received labels."},
@@ -56,10 +63,10 @@ const QStringList kPlcOnlyOptions = {QStringLiteral("plc-only"), QStringLiteral(
                                      QStringLiteral("plc-script"), QStringLiteral("ready-file")};
 const QStringList kStartedPlcOptions = {QStringLiteral("plc-port"), QStringLiteral("plc-script")};
 
-const QStringList kEquipmentOptions = {QStringLiteral("count"),         QStringLiteral("rate"),
-                                       QStringLiteral("faults"),        QStringLiteral("database"),
-                                       QStringLiteral("line"),          QStringLiteral("await"),
-                                       QStringLiteral("await-timeout"), QStringLiteral("settle")};
+const QStringList kEquipmentOptions = {
+    QStringLiteral("count"),         QStringLiteral("rate"),   QStringLiteral("faults"),
+    QStringLiteral("database"),      QStringLiteral("line"),   QStringLiteral("await"),
+    QStringLiteral("await-timeout"), QStringLiteral("settle"), QStringLiteral("create-prelabels")};
 
 QStringList optionsOf(SimMode mode) {
     switch (mode) {
@@ -75,6 +82,7 @@ QStringList optionsOf(SimMode mode) {
         return kEquipmentOptions +
                QStringList{QStringLiteral("work-folder"),    QStringLiteral("reader"),
                            QStringLiteral("scale"),          QStringLiteral("scale-repeat"),
+                           QStringLiteral("scale-port"),
                            QStringLiteral("scale-interval"), QStringLiteral("start-delay"),
                            QStringLiteral("ready-file")};
     case SimMode::Asuan:
@@ -172,8 +180,10 @@ QString SimOptions::helpText() {
         "  printer    a network label printer: stores every job as DIR/label-NNNN.zpl.\n"
         "             --port --listen --out [--count] --ready-file\n"
         "The equipment modes also take --count --rate --faults --database --line --await\n"
-        "--await-timeout. Fault kinds: unknown, used, zero (all), erro1..erro4 (torfresma),\n"
-        "noleido (aplipack), short and silent (serial), pieces00 (asuan).\n\n"
+        "--await-timeout --create-prelabels. Fault kinds: unknown, used, zero (all), erro1..erro4\n"
+        "(torfresma), noleido (aplipack), garbage (torfresma, aplipack), short and silent\n"
+        "(serial), pieces00 (asuan). Link faults: split, burst, drop-link (torfresma, aplipack),\n"
+        "idle-client (torfresma).\n\n"
         "Output lines: SENT <n> <kind> <text>, REPLY <n> <text>, SCALE <n> <reading> x<K>,\n"
         "TIMEOUT <n> reply|await|dsr|dtr, LISTENING <port>, PLC <url>,\n"
         "LABEL <n> <bytes> <file>, DONE ..."));
@@ -260,7 +270,9 @@ bool SimOptions::readEquipment(const QCommandLineParser& parser, QString& error)
         return false;
     }
     try {
-        faults = FaultMix::parse(parser.value(QStringLiteral("faults")), mode);
+        QString boxFaults;
+        linkFaults = LinkFaults::parse(parser.value(QStringLiteral("faults")), mode, boxFaults);
+        faults = FaultMix::parse(boxFaults, mode);
         faults.sequence(count);
     } catch (const Error& e) {
         error = QStringLiteral("--faults: ") + e.message();
@@ -272,7 +284,8 @@ bool SimOptions::readEquipment(const QCommandLineParser& parser, QString& error)
     if (parser.isSet(QStringLiteral("settle")) &&
         !readInt(parser, "settle", 0, kMaxMs, settleMs, error))
         return false;
-    return readInt(parser, "await-timeout", 1, kMaxMs, awaitTimeoutMs, error);
+    return readInt(parser, "await-timeout", 1, kMaxMs, awaitTimeoutMs, error) &&
+           readInt(parser, "create-prelabels", 0, 1000000, createPreLabels, error);
 }
 
 bool SimOptions::readAsuan(const QCommandLineParser& parser, QString& error) {
@@ -309,6 +322,7 @@ bool SimOptions::readValues(const QCommandLineParser& parser, QString& error) {
         !readInt(parser, "connect-timeout", 1, kMaxMs, connectTimeoutMs, error) ||
         !readInt(parser, "reply-timeout", 1, kMaxMs, replyTimeoutMs, error) ||
         !readInt(parser, "scale-repeat", 0, 1000, scaleRepeat, error) ||
+        !readInt(parser, "scale-port", 0, 65535, scalePort, error) ||
         !readInt(parser, "scale-interval", 0, kMaxMs, scaleIntervalMs, error) ||
         !readInt(parser, "start-delay", 0, kMaxMs, startDelayMs, error))
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FaultMix.h"
+#include "LinkFaults.h"
 #include "SimMode.h"
 
 #include <QString>
@@ -26,6 +27,8 @@ public:
     bool countGiven = false;
     double rate = 0; // boxes per minute; 0 = no pacing
     FaultMix faults;
+    LinkFaults linkFaults;
+    int createPreLabels = 0; // unused pre-labels added to the line first (demo databases)
     QString database;
     qint64 line = 0;
     bool await = false;
@@ -44,6 +47,7 @@ public:
     QString reader = QStringLiteral("COM1");
     QString scale = QStringLiteral("COM2");
     int scaleRepeat = 5;
+    int scalePort = -1; // a network scale on this TCP port instead of a serial one
     int scaleIntervalMs = 150;
     int startDelayMs = 0;
 

@@ -3,6 +3,8 @@
 #include "platform/AnsiCodec.h"
 #include "platform/Error.h"
 
+#include <iterator>
+
 namespace korvo::sim {
 
 namespace {
@@ -35,7 +37,31 @@ QString StationStringFormat::variantSuffix(const SimBox& box) {
     return box.variant == 0 ? QString() : QStringLiteral(" %1").arg(box.variant + 1);
 }
 
+QString StationStringFormat::garbage(const SimBox& box) {
+    static const QString alfabeto =
+        QStringLiteral("ABCDEFHIJKLMNOPQRSTUVWXYZabcdefhijkmnopqrstuvwxyz"
+                       "0123456789 '\";-%&<>()ÇçÃãÉéÕõÍí€ºª");
+    const QChar controles[] = {QChar(0), QChar(1), QChar(2),  QChar(3),
+                               QChar(7), QChar(9), QChar(27), QChar(127)};
+    quint32 semente = static_cast<quint32>(box.number * 7919 + box.variant * 104729 + 17);
+    const auto proximo = [&semente] {
+        semente = semente * 1664525u + 1013904223u;
+        return semente >> 8;
+    };
+    const int tamanho = box.number % 4 == 0 ? 300 + static_cast<int>(proximo() % 300)
+                                            : 5 + static_cast<int>(proximo() % 60);
+    QString texto = QStringLiteral("LIXO");
+    while (texto.size() < tamanho) {
+        const quint32 r = proximo();
+        texto += r % 10 == 0 ? controles[(r / 10) % std::size(controles)]
+                             : alfabeto.at((r / 10) % alfabeto.size());
+    }
+    return texto;
+}
+
 QString StationStringFormat::torfresmaMessage(const SimBox& box) {
+    if (box.kind == BoxKind::Garbage)
+        return garbage(box);
     if (const int erro = BoxKinds::erroNumber(box.kind))
         return QStringLiteral("ERRO%1").arg(erro) + variantSuffix(box);
     return stationString(box.preLabel.productCode, box.preLabel.id, box.pieces, box.weightGrams);
@@ -61,6 +87,8 @@ QString StationStringFormat::kilograms(qint64 grams) {
 QString StationStringFormat::aplipackMessage(const SimBox& box) {
     if (box.kind == BoxKind::NoLeido)
         return QStringLiteral("AP NO LEIDO") + variantSuffix(box);
+    if (box.kind == BoxKind::Garbage)
+        return garbage(box);
     const QString& idAlfa = box.preLabel.idAlfa;
     if (idAlfa.size() != kAplipackIdLength)
         throw Error(QStringLiteral("pre-label %1 has id_alfa \"%2\", not 7 characters")
@@ -98,6 +126,8 @@ QString StationStringFormat::readerText(const SimBox& box) {
     const QString text =
         stationString(box.preLabel.productCode, box.preLabel.id, box.pieces, box.weightGrams)
             .left(kReaderTextLength);
+    if (box.kind == BoxKind::LongReader)
+        return text + QString(kLongReaderLength - kReaderTextLength, QLatin1Char('7'));
     return box.kind == BoxKind::Short ? text.left(kReaderTextLength - 1) : text;
 }
 
@@ -107,7 +137,20 @@ QByteArray StationStringFormat::scaleString(qint64 grams) {
 }
 
 bool StationStringFormat::weighs(BoxKind kind) {
-    return kind == BoxKind::Valid || kind == BoxKind::Used || kind == BoxKind::Zero;
+    return kind == BoxKind::Valid || kind == BoxKind::Used || kind == BoxKind::Zero ||
+           kind == BoxKind::Stream || kind == BoxKind::GarbageWeight ||
+           kind == BoxKind::NulWeight;
+}
+
+QByteArray StationStringFormat::scaleFrame(const SimBox& box) {
+    switch (box.kind) {
+    case BoxKind::GarbageWeight:
+        return QByteArray("\x02" "ABCDEFGS\r");
+    case BoxKind::NulWeight:
+        return QByteArray("\x02", 1) + QByteArray(7, '\0') + QByteArray("S\r");
+    default:
+        return scaleString(box.weightGrams);
+    }
 }
 
 QString StationStringFormat::sentText(SimMode mode, const SimBox& box) {
@@ -129,7 +172,7 @@ QString StationStringFormat::sentText(SimMode mode, const SimBox& box) {
 QString StationStringFormat::seenByStation(SimMode mode, const SimBox& box) {
     QString text = sentText(mode, box);
     if (mode == SimMode::Serial && weighs(box.kind))
-        text += AnsiCodec::decode(scaleString(box.weightGrams));
+        text += AnsiCodec::decode(scaleFrame(box));
     return text;
 }
 

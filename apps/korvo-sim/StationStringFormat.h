@@ -16,6 +16,10 @@ public:
 
     // Product code (9 digits), pre-label (10 digits), "R10", pieces (2 digits), "%", grams, "g".
     static QString stationString(qint64 productCode, qint64 preLabelId, int pieces, qint64 grams);
+    // A text that is no box: "LIXO" and a mix of letters, quotes, Windows-1252 letters and
+    // control bytes (never CR, LF or "g", so that it is one message), every fourth one longer
+    // than any message; the same for the same box.
+    static QString garbage(const SimBox& box);
     // The station string, or "ERRO1".."ERRO4".
     static QString torfresmaMessage(const SimBox& box);
     // "AP", id_alfa (7), " ", product (6 digits), pieces (3 digits), " ", kilograms (5 chars);
@@ -31,6 +35,10 @@ public:
     static QString readerText(const SimBox& box);
     // STX, grams as 7 digits, "S", CR.
     static QByteArray scaleString(qint64 grams);
+    // What the scale sends for the box: its weight, or for a faulty scale frames with no weight.
+    static QByteArray scaleFrame(const SimBox& box);
+    // The length of a long-reader box's reader text.
+    static constexpr int kLongReaderLength = 1000;
     // Whether the scale weighs the box: not when the reader failed or the pre-label is unknown,
     // since the station opens no weighing window for those.
     static bool weighs(BoxKind kind);

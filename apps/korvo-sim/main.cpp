@@ -14,6 +14,7 @@
 #include "StationProgress.h"
 #include "StopFlag.h"
 #include "TorfresmaSim.h"
+#include "hostdb/DemoPreLabels.h"
 #include "hostdb/EmbeddedDatabase.h"
 #include "platform/Error.h"
 #include "platform/db/Connection.h"
@@ -77,8 +78,25 @@ std::unique_ptr<EquipmentSim> makeSim(const SimOptions& options, StationProgress
     return nullptr;
 }
 
+// More boxes for a long run; only a demo database may be changed so.
+void createPreLabels(const SimOptions& options, korvo::db::Connection& connection) {
+    if (options.createPreLabels <= 0)
+        return;
+    const QString path = options.database.isEmpty()
+                             ? korvo::hostdb::EmbeddedDatabase::defaultDemoPath()
+                             : options.database;
+    if (!korvo::hostdb::EmbeddedDatabase::isDemoDatabase(path))
+        throw korvo::Error(
+            QStringLiteral("%1 is not a demo database: --create-prelabels changes only demo data")
+                .arg(path));
+    const qint64 first =
+        korvo::hostdb::DemoPreLabels::create(connection, options.line, options.createPreLabels);
+    SimOutput::line(QStringLiteral("PRELABELS %1 %2").arg(first).arg(options.createPreLabels));
+}
+
 int runEquipment(const SimOptions& options) {
     auto connection = openDatabase(options);
+    createPreLabels(options, *connection);
     const QList<SimBox> boxes = planBoxes(options, *connection);
     StationProgress progress(*connection);
     return makeSim(options, &progress)->run(boxes);

@@ -1,6 +1,9 @@
 #include "TablePrinter.h"
 
-void TablePrinter::print(QTextStream& out, const korvo::db::StatementResult& result) {
+#include "platform/OleDate.h"
+
+void TablePrinter::print(QTextStream& out, const korvo::db::StatementResult& result,
+                         const QList<bool>& dateColumns) {
     const qsizetype columns = result.columns.size();
     QList<qsizetype> widths(columns, 0);
     QList<QStringList> cells;
@@ -9,7 +12,9 @@ void TablePrinter::print(QTextStream& out, const korvo::db::StatementResult& res
     for (const auto& row : result.rows) {
         QStringList line;
         for (qsizetype c = 0; c < columns; ++c) {
-            QString text = cellText(row.at(c)).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+            const bool date = c < dateColumns.size() && dateColumns.at(c);
+            QString text =
+                cellText(row.at(c), date).replace(QLatin1Char('\n'), QLatin1String("\\n"));
             if (text.size() > 60)
                 text = text.left(57) + QLatin1String("...");
             widths[c] = std::max(widths[c], text.size());
@@ -40,10 +45,13 @@ void TablePrinter::print(QTextStream& out, const korvo::db::StatementResult& res
     out << "(" << result.rows.size() << (result.rows.size() == 1 ? " row)" : " rows)") << '\n';
 }
 
-QString TablePrinter::cellText(const korvo::Variant& value) {
+QString TablePrinter::cellText(const korvo::Variant& value, bool date) {
     if (value.isNull())
         return QStringLiteral("<null>");
     if (value.kind() == korvo::Variant::Kind::Bytes)
         return QStringLiteral("<%1 bytes>").arg(value.toBytes().size());
+    if (date && (value.kind() == korvo::Variant::Kind::DateTime || value.isNumeric()))
+        return korvo::OleDate::toDateTime(value.toDateTimeDays())
+            .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     return value.toText();
 }

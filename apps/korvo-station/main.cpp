@@ -3,6 +3,7 @@
 // enterprise system would (or runs the station headless), and serves the technician's look
 // into the database.
 
+#include "DateResults.h"
 #include "DemoSummary.h"
 #include "HostSession.h"
 #include "LabelRender.h"
@@ -97,7 +98,7 @@ int runQuery(korvo::db::Connection& connection, const QString& sql) {
         out() << result.rowsAffected << (result.rowsAffected == 1 ? " row" : " rows")
               << " changed\n";
     else
-        TablePrinter::print(out(), result);
+        TablePrinter::print(out(), result, DateResults::find(connection, sql, result));
     return 0;
 }
 

@@ -19,6 +19,8 @@ bool esperar(const std::function<bool()>& condicao, int milissegundos);
 void dormir(int milissegundos);
 // User and system time of the whole process, in seconds.
 double cpuSegundos();
+// Resident memory of the process now, in MiB (Linux: VmRSS).
+double residenteMiB();
 double percentil(QList<double> valores, double p);
 void executar(korvo::db::Connection& connection, const QString& sql);
 

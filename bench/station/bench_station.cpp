@@ -1,7 +1,8 @@
 // Figures of one station on the demo Torfresma line, driven by an in-process Torfresma client
 // over 127.0.0.1: the time from a station string's arrival to its committed records (median and
 // p99, measured by the station itself), the processor time a waiting station uses over 10 s,
-// and the boxes per minute it sustains with the 800 ms label pause kept.
+// the boxes per minute it sustains with the 800 ms label pause kept, and the resident memory
+// before and after 10 MB of garbage sent on one connection.
 //
 //   bench_station [boxes=300] [paced boxes=20] [idle seconds=10]
 
@@ -41,6 +42,7 @@ using bench::dormir;
 using bench::esperar;
 using bench::executar;
 using bench::percentil;
+using bench::residenteMiB;
 
 namespace {
 
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
     sonda.listen(QHostAddress::LocalHost, 0);
     const QString porta = QString::number(sonda.serverPort());
     sonda.close();
-    prepararPlanta(connection, caixas + caixasPausadas, porta,
+    prepararPlanta(connection, caixas + 1 + caixasPausadas, porta,
                    dir.filePath(QStringLiteral("etiquetas.prn")));
 
     DataModule_Library = new TDataModule_Library;
@@ -161,6 +163,24 @@ int medir(int caixas, int caixasPausadas, int segundosOcioso, const QString& por
     const int feitas = enviarCaixas(equipamento, 0, caixas);
     const QList<double> latencias = tempos;
 
+    // Garbage: 10 MB with no end, as fast as the station takes it, then one more box.
+    const double memoriaAntes = residenteMiB();
+    {
+        QTcpSocket lixo;
+        lixo.connectToHost(QHostAddress::LocalHost, porta.toUShort());
+        esperar([&] { return lixo.state() == QAbstractSocket::ConnectedState; }, 10000);
+        const QByteArray bloco(64 * 1024, 'x');
+        for (int enviado = 0; enviado < 10 * 1024 * 1024; enviado += bloco.size()) {
+            lixo.write(bloco);
+            esperar([&] { return lixo.bytesToWrite() < 256 * 1024; }, 30000);
+        }
+        lixo.write("\r\n");
+        esperar([&] { return lixo.bytesAvailable() > 0; }, 30000);
+    }
+    enviarCaixas(equipamento, caixas, 1);
+    dormir(500);
+    const double memoriaDepois = residenteMiB();
+
     // Throughput with the pause kept.
     controller.setPausaConfirmacao(std::chrono::milliseconds(800));
     // The cycle copies the pause when it is created: start a new one.
@@ -178,7 +198,7 @@ int medir(int caixas, int caixasPausadas, int segundosOcioso, const QString& por
         10000);
     QElapsedTimer ritmo;
     ritmo.start();
-    const int pausadas = enviarCaixas(equipamento2, caixas, caixasPausadas);
+    const int pausadas = enviarCaixas(equipamento2, caixas + 1, caixasPausadas);
     const double minutos = ritmo.elapsed() / 60000.0;
 
     controller.btnInicioClick();
@@ -190,6 +210,8 @@ int medir(int caixas, int caixasPausadas, int segundosOcioso, const QString& por
         static_cast<int>(latencias.size()), percentil(latencias, 0.5), percentil(latencias, 0.99),
         percentil(latencias, 1.0));
     std::printf("  replies received: %d of %d\n", feitas, caixas);
+    std::printf("  resident memory: %.1f MiB before, %.1f MiB after 10 MB of garbage (%+.1f MiB)\n",
+                memoriaAntes, memoriaDepois, memoriaDepois - memoriaAntes);
     std::printf("  idle: %.3f s of processor over %.1f s waiting = %.2f %% of one core\n",
                 cpuOcioso, segundosOcioso * 1.0, percentualOcioso);
     std::printf("  with the 800 ms label pause: %d boxes in %.1f s = %.1f boxes/min\n", pausadas,

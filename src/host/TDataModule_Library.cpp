@@ -1,6 +1,8 @@
 #include "host/TDataModule_Library.h"
 
 #include "host/HostStatements.h"
+#include "odbc/OdbcBackend.h"
+#include "platform/OperatorNotifier.h"
 #include "platform/PlatformPaths.h"
 #include "platform/TextFormat.h"
 #include "platform/db/DatabaseError.h"
@@ -78,13 +80,39 @@ QString TDataModule_Library::rolePassword() {
     return settings.value(QStringLiteral("Database/RolePassword")).toString();
 }
 
+QString TDataModule_Library::setRoleStatement(const QString& password) {
+    if (password.contains(QLatin1Char('"')))
+        throw db::DatabaseError(QStringLiteral(
+            "The role password of KORVO_USER holds a double quotation mark, which Oracle does not "
+            "accept in a password: configure another one (KORVO_ROLE_PASSWORD or RolePassword "
+            "in korvo.ini)"));
+    // Quoted, the password is taken as it is written: blanks, quotes, colons and case.
+    return QStringLiteral("SET ROLE KORVO_USER IDENTIFIED BY \"") + password + QLatin1Char('"');
+}
+
+bool TDataModule_Library::serverNeedsRole(db::Connection& connection) {
+    const auto* odbc = dynamic_cast<const odbc::OdbcBackend*>(&connection.backend());
+    return odbc && odbc->dialect() == odbc::OdbcDialect::Oracle;
+}
+
+void TDataModule_Library::warnIfNoRolePassword(bool serverNeedsRole, OperatorNotifier& operador) {
+    if (!serverNeedsRole || roleWarningGiven_ || !rolePassword().isEmpty())
+        return;
+    roleWarningGiven_ = true;
+    qCWarning(lcHost) << "No role password configured; the role KORVO_USER is not enabled";
+    operador.warning(
+        tr("ATENÇÃO! Nenhuma senha do papel KORVO_USER está configurada (KORVO_ROLE_PASSWORD ou "
+           "RolePassword em korvo.ini). Sem o papel, os comandos da estação falharão por falta "
+           "de privilégios."));
+}
+
 void TDataModule_Library::Database1AfterConnect(db::Database& database) {
     db::Query query(database);
     const QString password = rolePassword();
     if (password.isEmpty()) {
         qCWarning(lcHost) << "No role password configured; the role KORVO_USER is not enabled";
     } else {
-        query.setSql(QStringLiteral("SET ROLE KORVO_USER IDENTIFIED BY ") + password);
+        query.setSql(setRoleStatement(password));
         query.execSql();
     }
     query.setSql(HostStatements::SetNlsParameters);

@@ -13,6 +13,10 @@
 
 #include <QObject>
 
+namespace korvo {
+class OperatorNotifier;
+}
+
 namespace korvo::host {
 
 // The library's data module: the database component every query runs on, the language of the
@@ -38,10 +42,23 @@ public:
     // The role password of the installation: the environment variable KORVO_ROLE_PASSWORD,
     // else RolePassword in the [Database] section of korvo.ini beside the executable.
     static QString rolePassword();
+    // The statement that enables the role with a password, quoted as Oracle takes any password
+    // but one holding a double quotation mark, which it refuses (DatabaseError, the password
+    // not shown).
+    static QString setRoleStatement(const QString& password);
+
+    // Whether the connection's server enforces the role's privileges: the plant's Oracle
+    // reached over ODBC (an embedded or SQLite database has no roles).
+    static bool serverNeedsRole(db::Connection& connection);
+    // At DBSync: a server that needs the role while no role password is configured makes every
+    // later statement fail on privileges; the operator is told once in the library's life.
+    void warnIfNoRolePassword(bool serverNeedsRole, OperatorNotifier& operador);
 
 private:
     void DataModuleCreate();
     void Database1AfterConnect(db::Database& database);
+
+    bool roleWarningGiven_ = false;
 };
 
 // The library's global data module (created at load, freed by LibExit).

@@ -184,6 +184,51 @@ void OdbcBackend::checkExtension() {
     }
 }
 
+// The declared length of a text column: the SQLite data source's own schema, Oracle's through
+// the driver's catalog; when Oracle's driver does not say, the plant's lengths of the columns
+// the station cuts its texts to.
+int OdbcBackend::columnLength(const QString& table, const QString& column) {
+    if (dialect_ == OdbcDialect::Sqlite) {
+        const QString key =
+            hostdb::OracleRewriter::physicalName(table.split(QLatin1Char('.'))).toLower() +
+            QLatin1Char('.') + column.toLower();
+        return rewriter_->columnTypes().lengthByTableColumn.value(key, 0);
+    }
+    if (const int length = oracleColumnLength(table, column); length > 0)
+        return length;
+    static const QHash<QString, int> plant{
+        {QStringLiteral("korvo_pcp.producao_automatica.string_plc"), 100},
+        {QStringLiteral("korvo_pcp.producao_automatica.mensagem_erro"), 500}};
+    return plant.value((table + QLatin1Char('.') + column).toLower(), 0);
+}
+
+int OdbcBackend::oracleColumnLength(const QString& table, const QString& column) {
+    try {
+        OdbcHandle statement(SQL_HANDLE_STMT, connection_.get());
+        QByteArray schema = table.section(QLatin1Char('.'), 0, 0).toUpper().toUtf8();
+        QByteArray name = table.section(QLatin1Char('.'), 1).toUpper().toUtf8();
+        QByteArray col = column.toUpper().toUtf8();
+        if (!SQL_SUCCEEDED(
+                SQLColumns(statement.get(), nullptr, 0, reinterpret_cast<SQLCHAR*>(schema.data()),
+                           SQLSMALLINT(schema.size()), reinterpret_cast<SQLCHAR*>(name.data()),
+                           SQLSMALLINT(name.size()), reinterpret_cast<SQLCHAR*>(col.data()),
+                           SQLSMALLINT(col.size()))) ||
+            !SQL_SUCCEEDED(SQLFetch(statement.get())))
+            return 0;
+        SQLINTEGER size = 0;
+        SQLLEN indicator = 0;
+        // Column 7 of the catalog's answer is COLUMN_SIZE.
+        if (!SQL_SUCCEEDED(
+                SQLGetData(statement.get(), 7, SQL_C_SLONG, &size, sizeof(size), &indicator)) ||
+            indicator == SQL_NULL_DATA)
+            return 0;
+        return static_cast<int>(size);
+    } catch (const DatabaseError& e) {
+        qCInfo(lcOdbc) << "column length not known:" << e.message();
+        return 0;
+    }
+}
+
 void OdbcBackend::loadColumnTypes() {
     // The rewriter converts a parameter the way Oracle would for the column it meets.
     OdbcStatement columns(

@@ -39,6 +39,7 @@ public:
     void commit() override;
     void rollback() override;
     QString description() const override;
+    int columnLength(const QString& table, const QString& column) override;
 
     OdbcDialect dialect() const { return dialect_; }
     // The server's product name as the driver reports it ("Oracle", "SQLite").
@@ -55,6 +56,7 @@ private:
     QString connectionInfo(SQLUSMALLINT item) const;
     void checkExtension();
     void loadColumnTypes();
+    int oracleColumnLength(const QString& table, const QString& column);
     OdbcStatement& prepared(const QString& sql);
     void setAutocommit(bool on);
     void endTransaction(SQLSMALLINT completion);

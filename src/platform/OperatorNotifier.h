@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace korvo {
@@ -21,6 +22,10 @@ public:
 
     // The warning box of port and connection problems.
     void warning(const QString& text) { messageBox(text, kWarningCaption, Icon::Warning); }
+    // The platform's plain warning: the application's title, the warning icon, OK.
+    void plainWarning(const QString& text) {
+        messageBox(text, QCoreApplication::applicationName(), Icon::Warning);
+    }
 };
 
 } // namespace korvo

@@ -4,10 +4,12 @@
 #include "dialogs/TF_Erro.h"
 #include "host/TDataModule_Library.h"
 #include "host/U_KORVO.h"
+#include "platform/HeadlessNotifier.h"
 #include "platform/OleDate.h"
 #include "platform/db/DatabaseError.h"
 #include "plugin/KorvoApplication.h"
 #include "station/HeadlessStation.h"
+#include "station/NotificadorJanela.h"
 #include "station/TF_ProducaoAutomatizada.h"
 
 #include <QApplication>
@@ -97,6 +99,21 @@ void fecharJanelasEstacao() {
     }
 }
 
+// A server that needs the role while the installation has no role password: the operator is
+// told in a message box when there is a screen, else in the operator's log.
+void avisarSemSenhaPapel(db::Connection& conexao) {
+    const bool exigePapel = TDataModule_Library::serverNeedsRole(conexao);
+    const QString plataforma = QGuiApplication::platformName();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+        plataforma != QLatin1String("offscreen") && plataforma != QLatin1String("minimal")) {
+        station::NotificadorJanela aviso;
+        DataModule_Library->warnIfNoRolePassword(exigePapel, aviso);
+    } else {
+        HeadlessNotifier aviso;
+        DataModule_Library->warnIfNoRolePassword(exigePapel, aviso);
+    }
+}
+
 QString textoDaLibrary(const char* texto) {
     return QCoreApplication::translate("korvo::plugin::Library", texto);
 }
@@ -132,6 +149,7 @@ void Library::dbSync(db::Connection* hostConnection) {
         language = LanguageDispatcher::Portuguese;
     DataModule_Library->siLangDispatcher_Main.setActiveLanguage(language);
     qCInfo(lcLibrary) << "Bound to the host's connection; language" << language;
+    avisarSemSenhaPapel(*hostConnection);
 }
 
 int Library::headless(double idLinhaProducao, int stopAfter, bool restart) {

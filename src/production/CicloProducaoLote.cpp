@@ -63,6 +63,9 @@ struct CicloProducao::Lote {
 // ---- box numbering and separation lots ----------------------------------------------------
 
 QString CicloProducao::GerarNumeroCaixa() {
+    // The box's own line's code or none: a code left from an earlier box must not reach this
+    // box's number or label when the line cannot be read.
+    codigo_fabrica.clear();
     return labels::NumeroCaixa::GerarNumeroCaixa(database(), vLinhaProducao, codigo_fabrica);
 }
 

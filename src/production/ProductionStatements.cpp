@@ -119,6 +119,9 @@ const SqlStatement ProductionStatements::DetalhesProduto{
     " WHERE p.codigo_produto = :codigo_produto\n"
     "   AND NVL(op.origem, l.origem) = :origem"};
 
+// The company's default order, then the line's orders programmed for the day. The default order
+// skips the started-order check only when production control is explicitly off (0): a company
+// whose setting is null must have started it, while the programmed orders take null as off.
 const SqlStatement ProductionStatements::OrdemProducaoDefault{
     "OrdemProducaoDefault", "TThreadLeitura.BuscarOrdemProducao (Q_OrdemProducaoDefault)",
     "SELECT TO_CHAR(t.id_tabela_pcp, '000000000') id_tabela_pcp, i.id_item_tabela_pcp,\n"
@@ -134,7 +137,7 @@ const SqlStatement ProductionStatements::OrdemProducaoDefault{
     "   AND i.situacao = 'A'\n"
     "   AND (:codigo_produto = '0' OR p.codigo_produto = :codigo_produto)\n"
     "   AND (:id_processo = 0 OR i.id_processo = :id_processo)\n"
-    "   AND (NVL(pa.utiliza_controle_producao, 0) = 0\n"
+    "   AND (pa.utiliza_controle_producao = 0\n"
     "        OR (KORVO_PCP.PKG_HISTORICO_HORAS_TABELA_PCP.situacao_tabela_pcp(t.id_tabela_pcp) = 'Iniciada'\n"
     "            AND KORVO_PCP.PKG_HISTORICO_HORAS_TABELA_PCP.situacao_historico(t.id_tabela_pcp) = 'S'))\n"
     "UNION\n"

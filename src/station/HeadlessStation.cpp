@@ -120,8 +120,12 @@ int HeadlessStation::run() {
     }
     controller.setReiniciaThread(options_.reiniciar);
     controller.btnInicioClick();
-    if (!controller.executando())
+    if (!controller.executando()) {
+        // The reason came before, as an operator message or a monitor line.
+        escrever(u"ERRO: o ciclo de leitura da linha %1 não pôde ser preparado"_s.arg(
+            options_.idLinhaProducao));
         return NaoIniciado;
+    }
 
     QEventLoop loop;
     const auto parar = [&controller] {

@@ -39,6 +39,8 @@ bool LigacaoLeitorBalanca::abrir() {
     StationController& janela = ciclo_.janela();
     ComPortLeitor = ciclo_.criarComponente<weighing::TComPort>();
     DataPacketLeitor = ciclo_.criarComponente<weighing::TComDataPacket>();
+    // A reader text of any length ends as a record: an overlong one shows cut.
+    DataPacketLeitor->setMaxBufferSize(janela.parametros().messageMaxBytes);
     QObject::connect(DataPacketLeitor, &weighing::TComDataPacket::packet, &janela,
                      &StationController::DataPacketLeitorPacket);
     ComPortBalanca = ciclo_.criarComponente<weighing::TComPort>();
@@ -52,7 +54,7 @@ bool LigacaoLeitorBalanca::abrir() {
     balanca.setParam(u"NOME_ESTACAO"_s, host::U_KORVO::RetornaNomeEstacao());
     balanca.open();
     if (balanca.isEmpty()) {
-        janela.notifier().warning(
+        janela.notifier().plainWarning(
             u"ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique."_s);
         return false;
     }
@@ -160,7 +162,13 @@ QString LigacaoLeitorBalanca::LeituraGenerica(const QString& vString) {
     try {
         ciclo_.Peso_Gravar = 0;
         QThread::msleep(static_cast<unsigned long>(std::max(0, parametroPeriferico.TempoEspera)));
+        if (!objBalanca)
+            throw Error(u"nenhuma balança configurada"_s);
         objBalanca->processarString(Variant(vString));
+        // A string that holds no weight of its own never yields one (the parser's previous
+        // weight is not this box's).
+        if (!objBalanca->FPesoLido)
+            return {};
         ciclo_.Peso_Gravar = static_cast<double>(objBalanca->FPeso);
         return TextFormat::formatGeneral(ciclo_.Peso_Gravar);
     } catch (const std::exception& e) {
@@ -223,45 +231,74 @@ QString LigacaoLeitorBalanca::leituraDoLeitor(std::stop_token parada) {
     }
 }
 
-// The weighing window lasts its whole time on a monotonic clock; the reading of its last
-// turn is the box's weight. A stop does not shorten it: the box is being handled.
+// The weighing window lasts its whole time on a monotonic clock; the newest scale frame that
+// arrived inside it and reads as a weight is the box's weight. Every turn with a frame reads it
+// (the parser's wait, TempoEspera, sets the pace; without one only a new frame makes a turn).
+// A line without a weighing time takes a single look at what the scale sent since the box
+// began. A stop does not shorten the window: the box is being handled.
 QString LigacaoLeitorBalanca::janelaPesagem() {
     Mailbox& mailbox = ciclo_.janela().mailbox();
+    const Mailbox::Clock::time_point inicio = Mailbox::Clock::now();
+    const bool semJanela = ciclo_.vLimite <= 0;
     ciclo_.pesagemAtiva = true;
     ciclo_.Sincronizar();
-    const auto fim = Mailbox::Clock::now() + std::chrono::milliseconds(std::max(0, ciclo_.vLimite));
-    QString texto;
+    quadroRede_.clear();
+    if (!semJanela)
+        esvaziarBalancaRede();
+    const auto fim = inicio + std::chrono::milliseconds(std::max(0, ciclo_.vLimite));
+    const bool ritmoDoParser = parametroPeriferico.TempoEspera > 0;
+    QString peso;
     Mailbox::Clock::time_point lido{};
     for (;;) {
         const std::uint64_t visto = mailbox.version();
-        texto = leituraDaBalanca(lido, texto);
+        bool novo = false;
+        const QString quadro =
+            quadroDaJanela(semJanela ? Mailbox::Clock::time_point{} : inicio, lido, novo);
+        if (!quadro.isEmpty() && (novo || ritmoDoParser)) {
+            const QString leitura = LeituraGenerica(quadro);
+            if (!leitura.isEmpty())
+                peso = leitura;
+        }
         if (Mailbox::Clock::now() >= fim)
             break;
-        mailbox.waitForChange(visto, fim);
+        if (quadro.isEmpty() || !ritmoDoParser)
+            mailbox.waitForChange(visto, fim);
     }
     ciclo_.pesagemAtiva = false;
-    return texto;
+    return peso;
 }
 
-// One turn of the weighing window. Each packet or chunk goes through the parser once; a turn
-// without new data repeats the reading of the turn before.
-QString LigacaoLeitorBalanca::leituraDaBalanca(Mailbox::Clock::time_point& lido, QString atual) {
+// The network scale's stream of before the window is not this box's.
+void LigacaoLeitorBalanca::esvaziarBalancaRede() {
+    if (parametroPeriferico.balancaComunicacao != u"I"_s)
+        return;
+    ciclo_.janela().mailbox().clear(Mailbox::RetornossClientBalanca);
+    objBalanca->FStringSerial.clear();
+}
+
+// The scale's newest frame that arrived from `desde` on; novo when it came since the last turn.
+QString LigacaoLeitorBalanca::quadroDaJanela(Mailbox::Clock::time_point desde,
+                                             Mailbox::Clock::time_point& lido, bool& novo) {
     Mailbox& mailbox = ciclo_.janela().mailbox();
     if (parametroPeriferico.balancaComunicacao != u"I"_s) {
         const Mailbox::Clock::time_point escrito =
             mailbox.writtenAt(Mailbox::RetornoComPortBalanca);
-        if (escrito == lido && lido != Mailbox::Clock::time_point{})
-            return atual;
-        lido = escrito;
         const QString pacote = TextFormat::trim(mailbox.get(Mailbox::RetornoComPortBalanca));
-        return pacote.isEmpty() ? QString() : LeituraGenerica(pacote);
+        if (pacote.isEmpty() || escrito < desde)
+            return {};
+        novo = escrito != lido;
+        lido = escrito;
+        return pacote;
     }
     objBalanca->FUltimaLeituraBalanca = OleDate::now();
-    const QString trecho = mailbox.take(Mailbox::RetornossClientBalanca);
-    if (trecho.isEmpty())
-        return atual;
-    const QString quadro = objBalanca->geraStringLeitura(trecho);
-    return quadro.isEmpty() ? QString() : LeituraGenerica(quadro);
+    // Every complete frame of what came is cut out; the newest one wins.
+    QString trecho = mailbox.take(Mailbox::RetornossClientBalanca);
+    for (QString quadro = objBalanca->geraStringLeitura(trecho); !quadro.isEmpty();
+         quadro = objBalanca->geraStringLeitura(QString())) {
+        quadroRede_ = quadro;
+        novo = true;
+    }
+    return quadroRede_;
 }
 
 void LigacaoLeitorBalanca::limparBuffersSeriais() {

@@ -58,11 +58,15 @@ public:
 private:
     QString leituraDoLeitor(std::stop_token parada);
     QString janelaPesagem();
-    QString leituraDaBalanca(Mailbox::Clock::time_point& lido, QString atual);
+    void esvaziarBalancaRede();
+    QString quadroDaJanela(Mailbox::Clock::time_point desde, Mailbox::Clock::time_point& lido,
+                           bool& novo);
     void limparBuffersSeriais();
 
     TThreadLeitura& ciclo_;
     bool listaCriada_ = false;
+    // The network scale's newest complete frame of this box's window.
+    QString quadroRede_;
 };
 
 } // namespace korvo::station

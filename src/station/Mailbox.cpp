@@ -12,10 +12,12 @@ void Mailbox::set(Field field, const QString& text) {
     condition_.notify_all();
 }
 
-void Mailbox::append(Field field, const QString& text) {
+void Mailbox::append(Field field, const QString& text, qsizetype limit) {
     {
         std::lock_guard lock(mutex_);
         fields_[field] += text;
+        if (fields_[field].size() > limit)
+            fields_[field] = fields_[field].right(limit);
         writtenAt_[field] = Clock::now();
         ++version_;
     }

@@ -28,8 +28,9 @@ public:
     void set(Field field, const QString& text);
     QString get(Field field) const;
     void clear(Field field) { set(field, QString()); }
-    // Appends to a field (a network scale's stream arrives in chunks).
-    void append(Field field, const QString& text);
+    // Appends to a field (a network scale's stream arrives in chunks), keeping at most the last
+    // limit characters.
+    void append(Field field, const QString& text, qsizetype limit);
     // Reads and empties a field in one step.
     QString take(Field field);
     // When the field was last written (the arrival of the text it holds).

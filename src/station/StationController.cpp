@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvo::station {
@@ -299,9 +300,10 @@ void StationController::DataPacketBalancaPacket(const QString& str) {
 }
 
 void StationController::ssClientBalancaRead(QAbstractSocket& socket) {
-    // The scale's stream is kept whole until the cycle takes it, so no chunk is lost or read
-    // twice.
-    mailbox_.append(Mailbox::RetornossClientBalanca, AnsiCodec::decode(socket.readAll()));
+    // The scale's stream is kept until the cycle takes it, so no chunk is read twice; a scale
+    // that streams between boxes keeps only its newest bytes.
+    mailbox_.append(Mailbox::RetornossClientBalanca, AnsiCodec::decode(socket.readAll()),
+                    kLimiteBalancaRede);
 }
 
 void StationController::setProgressoDoCiclo(const QString& texto) {
@@ -347,8 +349,12 @@ void StationController::Monitoragem(const QString& texto) {
             this, [this, linha] { appendMonitorLine(linha); }, Qt::QueuedConnection);
 }
 
+// Only the newest lines are kept: a station runs for months.
 void StationController::appendMonitorLine(const QString& linha) {
     log_.append(linha);
+    const qsizetype excesso = log_.size() - std::max(parametros_.monitorLines, 1);
+    if (excesso > 0)
+        log_.remove(0, excesso);
     emit linhaMonitorada(linha);
 }
 

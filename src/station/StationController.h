@@ -130,7 +130,7 @@ public:
     const db::Query& MainTable() const { return mainTable_; }
 
     // Monitor log: lines "dd/mm/yyyy hh:mm:ss:zzz: text" while monitoring is on; from any
-    // thread, appended on the main thread in the order given.
+    // thread, appended on the main thread in the order given; the newest MonitorLines kept.
     void setMonitorar(bool on);
     bool monitorar() const { return monitorar_; }
     void Monitoragem(const QString& texto) override;
@@ -155,6 +155,8 @@ public:
     const db::Query& Q_ValidaTodasLinhasTorfresma() const { return qTodasTorfresma_; }
 
     static constexpr int codControleConexao = 10;
+    // What a network scale's stream keeps between two looks of the cycle, in characters.
+    static constexpr qsizetype kLimiteBalancaRede = 4096;
 
     // One entry of the line list as the window's line combo shows it.
     struct LinhaDisponivel {

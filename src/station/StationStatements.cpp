@@ -64,7 +64,7 @@ const SqlStatement StationStatements::ParametrosProducao{
     "SELECT pb.*\n"
     "  FROM korvo_pcp.parametro_balanca pb\n"
     " WHERE pb.codigo_empresa = :CODIGO_EMPRESA\n"
-    "   AND UPPER(pb.estacao) = UPPER(:NOME_ESTACAO)"};
+    "   AND pb.estacao = :NOME_ESTACAO"};
 
 const SqlStatement StationStatements::Processo{
     "Processo", "TF_ProducaoAutomatizada.Q_Processo",
@@ -86,10 +86,11 @@ const SqlStatement StationStatements::ParametrosPLC{
     "       pb.plc_tag_read_item1, pb.plc_tag_write_item1\n"
     "  FROM korvo_pcp.parametro_balanca pb\n"
     " WHERE pb.codigo_empresa = :codigo_empresa\n"
-    "   AND UPPER(pb.estacao) = UPPER(:estacao)"};
+    "   AND pb.estacao = :estacao"};
 
 // The day's records of the line (0: every line): boxes with their pre-label, entry and
-// product, then records without a pre-label. The day is a range so that the index serves it.
+// product, then every other record: none read, or one that names no known pre-label (a refused
+// "0000000000"), with its box columns empty. The day is a range so that the index serves it.
 const SqlStatement StationStatements::MainTable{
     "MainTable", "TF_ProducaoAutomatizada.MainTable",
     "SELECT pa.id_producao_automatica, TO_CHAR(pa.id_pre_etiqueta) id_pre_etiqueta,\n"
@@ -108,11 +109,13 @@ const SqlStatement StationStatements::MainTable{
     "   AND pa.data_criacao >= :data_criacao AND pa.data_criacao < :data_criacao + 1\n"
     "   AND (:id_linha_producao = 0 OR pa.id_linha_producao = :id_linha_producao)\n"
     "UNION ALL\n"
-    "SELECT pa.id_producao_automatica, NULL, pa.id_linha_producao, pa.data_criacao,\n"
-    "       pa.mensagem_erro, NULL, pa.id_tabela_pcp, NULL, NULL, NULL, NULL, NULL, NULL, NULL\n"
+    "SELECT pa.id_producao_automatica, TO_CHAR(pa.id_pre_etiqueta), pa.id_linha_producao,\n"
+    "       pa.data_criacao, pa.mensagem_erro, NULL, pa.id_tabela_pcp, NULL, NULL, NULL, NULL,\n"
+    "       NULL, NULL, NULL\n"
     "  FROM korvo_pcp.producao_automatica pa\n"
     " WHERE pa.origem_automatica = 1\n"
-    "   AND pa.id_pre_etiqueta IS NULL\n"
+    "   AND NOT EXISTS (SELECT 1 FROM korvo_pcp.pre_etiqueta pe\n"
+    "                    WHERE pe.id_pre_etiqueta = pa.id_pre_etiqueta)\n"
     "   AND pa.data_criacao >= :data_criacao AND pa.data_criacao < :data_criacao + 1\n"
     "   AND (:id_linha_producao = 0 OR pa.id_linha_producao = :id_linha_producao)\n"
     " ORDER BY 1 DESC"};
@@ -155,7 +158,7 @@ const SqlStatement StationStatements::PreEtiquetaLeitor{
     "  FROM korvo_pcp.parametro_balanca_item i2, korvo_pcp.parametro_balanca b2\n"                 \
     " WHERE i2.id_parametro_balanca = b2.id_parametro_balanca\n"                                   \
     "   AND b2.codigo_empresa = :CODIGO_EMPRESA\n"                                                 \
-    "   AND UPPER(b2.estacao) = UPPER(:NOME_ESTACAO)\n"
+    "   AND b2.estacao = :NOME_ESTACAO\n"
 
 const SqlStatement StationStatements::Balanca{
     "Balanca", "TThreadLeitura.Q_Balanca",
@@ -179,7 +182,7 @@ const SqlStatement StationStatements::Balanca{
     "   AND m.id_balanca = i.id_balanca\n"
     "   AND i.padrao = 1\n"
     "   AND b.codigo_empresa = :CODIGO_EMPRESA\n"
-    "   AND UPPER(b.estacao) = UPPER(:NOME_ESTACAO)\n"
+    "   AND b.estacao = :NOME_ESTACAO\n"
     " ORDER BY i.id_parametro_balanca_item"};
 
 const SqlStatement StationStatements::ListaBalanca{
@@ -191,7 +194,7 @@ const SqlStatement StationStatements::ListaBalanca{
     "  FROM korvo_pcp.parametro_balanca b, korvo_pcp.parametro_balanca_item i\n"
     " WHERE i.id_parametro_balanca = b.id_parametro_balanca\n"
     "   AND b.codigo_empresa = :CODIGO_EMPRESA\n"
-    "   AND UPPER(b.estacao) = UPPER(:NOME_ESTACAO)\n"
+    "   AND b.estacao = :NOME_ESTACAO\n"
     " GROUP BY i.porta\n"
     " ORDER BY CASE WHEN i.porta IS NULL THEN 1 ELSE 0 END, i.porta"};
 // clang-format on

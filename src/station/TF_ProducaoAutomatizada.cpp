@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvo::station {
@@ -380,6 +381,8 @@ void TF_ProducaoAutomatizada::ligarController() {
             [this] { ApplicationExceptions::guard(this, [this] { AtualizarBotaoInicio(); }); });
     connect(c, &StationController::registrosAtualizados, this,
             [this] { modelo_->carregar(controller_->MainTable()); });
+    // The memo keeps as many lines as the controller.
+    mmMonitorar->setMaximumBlockCount(std::max(c->parametros().monitorLines, 1));
     connect(c, &StationController::linhaMonitorada, this,
             [this](const QString& linha) { mmMonitorar->appendPlainText(linha); });
     connect(c, &StationController::released, this, &TF_ProducaoAutomatizada::aoLiberar,

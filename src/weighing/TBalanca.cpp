@@ -40,6 +40,7 @@ TBalanca::TBalanca() = default;
 
 void TBalanca::processarString(const Variant& stringBalanca) {
     FStringProcessada = false;
+    FPesoLido = false;
     try {
         QString s = stringBalanca.toText();
         if (FTamanhoBuffer > 0) {
@@ -55,11 +56,15 @@ void TBalanca::processarString(const Variant& stringBalanca) {
         FPeso = FPesoAnterior;
         FPesoEstavel = FPesoEstavelAnterior;
         FStringProcessada = false;
+        FPesoLido = false;
     }
 }
 
 void TBalanca::processar(const QString& s) {
-    FPeso = retornaPeso(s);
+    // The previous weight stands in for a field that is no number only inside the parser (its
+    // repeat count); FPesoLido keeps it from reaching a box.
+    const std::optional<long double> lido = retornaPeso(s);
+    FPeso = lido.value_or(FPesoAnterior);
     if (FPeso == FPesoAnterior) {
         // A scale that shows one weight for years must not overflow the count.
         if (QuantidadeVezesPesoVerificado < std::numeric_limits<std::int32_t>::max())
@@ -84,9 +89,10 @@ void TBalanca::processar(const QString& s) {
     FPesoAnterior = FPeso;
     FPesoEstavelAnterior = FPesoEstavel;
     FStringProcessada = true;
+    FPesoLido = lido.has_value();
 }
 
-long double TBalanca::retornaPeso(const QString& s) const {
+std::optional<long double> TBalanca::retornaPeso(const QString& s) const {
     QString campo = copiar(semQuebrasDeLinha(s), FPosicaoInicioPeso, FTamanhoPeso);
     apagarPrimeiro(campo, QLatin1Char(','));
     apagarPrimeiro(campo, QLatin1Char('.'));
@@ -94,11 +100,11 @@ long double TBalanca::retornaPeso(const QString& s) const {
     apagarPrimeiro(verificacao, QLatin1Char('.'));
     verificacao.remove(QLatin1Char(' '));
     if (verificacao != Rotinas::SomenteDigitos(campo))
-        return FPesoAnterior;
+        return std::nullopt;
     const std::optional<long double> valor =
         NumberText::parse(campo, NumberText::localeDecimalSeparator());
     if (!valor)
-        return FPesoAnterior;
+        return std::nullopt;
     return *valor / retornaDivisorDecimais();
 }
 

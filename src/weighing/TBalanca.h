@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace korvo::weighing {
 
@@ -31,6 +32,10 @@ public:
     long double FPeso = 0;
     bool FPesoEstavel = false;
     bool FStringProcessada = false;
+    // Whether the last string held a weight of its own. A string whose weight field is no clean
+    // number, or that was refused, leaves FPeso at the previous weight for the stability
+    // count only; a box's weight is taken only when this is set.
+    bool FPesoLido = false;
     bool FPesoEstavelAnterior = false;
     bool FUtilizaProtocoloPrt1 = false;
     std::int16_t FProtocoloCapturaPeso = 0;
@@ -53,7 +58,7 @@ public:
 
 private:
     void processar(const QString& s);
-    long double retornaPeso(const QString& s) const;
+    std::optional<long double> retornaPeso(const QString& s) const;
     QString retornaCaracterEstabilizacao(const QString& s) const;
     long double retornaDivisorDecimais() const;
     QString cortarQuadro(const QString& str);

@@ -33,6 +33,7 @@ void TComDataPacket::setStopString(const QString& text) {
 void TComDataPacket::resetBuffer() {
     buffer_.clear();
     inPacket_ = false;
+    skipping_ = false;
 }
 
 void TComDataPacket::handleData(const QString& text) {
@@ -42,10 +43,36 @@ void TComDataPacket::handleData(const QString& text) {
         return;
     }
     buffer_ += text;
-    while (inPacket_ ? endPacket() : startPacket()) {
+    for (;;) {
+        if (skipping_ && !skipOverflow())
+            break;
+        if (!(inPacket_ ? endPacket() : startPacket()))
+            break;
     }
-    if (buffer_.size() > maxBufferSize_)
+    if (buffer_.size() <= maxBufferSize_)
+        return;
+    if (inPacket_) {
+        const QString inicio = buffer_.left(maxBufferSize_ + 1);
         resetBuffer();
+        skipping_ = true;
+        emit packet(inicio);
+        return;
+    }
+    resetBuffer();
+}
+
+// Drops the rest of an overlong packet up to its end; true once the end was found.
+bool TComDataPacket::skipOverflow() {
+    const QString& fim = stopString_.isEmpty() ? startString_ : stopString_;
+    const qsizetype at = buffer_.indexOf(fim);
+    if (at < 0) {
+        buffer_ = buffer_.right(fim.size() - 1);
+        return false;
+    }
+    // Without an end text the start text of the next packet stays.
+    buffer_.remove(0, at + (stopString_.isEmpty() ? 0 : fim.size()));
+    skipping_ = false;
+    return true;
 }
 
 // Drops what comes before the start text; true when a packet has begun.

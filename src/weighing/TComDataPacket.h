@@ -11,7 +11,9 @@ class TComPort;
 // Cuts what a serial port receives into packets: the text between a start text and an end text,
 // without them. Without a start text a packet begins right after the previous one; without an
 // end text it runs up to the next start text; without both, every chunk received is a packet.
-// Text before a start text is dropped, and so is an unfinished packet that outgrows the buffer.
+// Text before a start text is dropped. A packet that outgrows the buffer is handed over as its
+// first bytes (one more than the buffer holds, so that it shows as too long) and the rest of it
+// is dropped up to its end: memory stays bounded and no packet disappears without a trace.
 class TComDataPacket : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +41,7 @@ signals:
 private:
     bool startPacket();
     bool endPacket();
+    bool skipOverflow();
 
     QPointer<TComPort> comPort_;
     QMetaObject::Connection connection_;
@@ -47,6 +50,7 @@ private:
     int maxBufferSize_ = kDefaultMaxBufferSize;
     QString buffer_;
     bool inPacket_ = false;
+    bool skipping_ = false; // the rest of an overlong packet
 };
 
 } // namespace korvo::weighing

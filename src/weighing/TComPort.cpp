@@ -187,11 +187,11 @@ void TComPort::clearBuffer(bool input, bool output) {
     }
     if (!connected())
         return;
-    if (input && output)
-        serial_.clear(QSerialPort::AllDirections);
-    else if (input)
-        serial_.clear(QSerialPort::Input);
-    else if (output)
+    // Input is dropped by reading it, not by flushing the device: a flush racing with bytes
+    // still coming leaves Qt's read notifier switched off, and the port deaf for good.
+    if (input)
+        serial_.readAll();
+    if (output)
         serial_.clear(QSerialPort::Output);
 }
 

@@ -1,6 +1,10 @@
 /*
  * WTClient: the PLC tag client library of the production station.
  *
+ * src/wtclient holds this function set (WTClient.cpp), its connections and tag registry, and
+ * the OPC UA binary protocol (opcua/). It stands on its own: it includes nothing of the rest
+ * of the project (the station loads it at run time), only Qt Core and the C++ library.
+ *
  * A small OPC UA client (binary protocol over opc.tcp, security policy None, anonymous
  * session) behind the function set that the station calls to connect to its tag server,
  * register tags, read and write them, and disconnect. The station loads the library at run time

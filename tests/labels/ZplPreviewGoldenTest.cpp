@@ -99,12 +99,12 @@ TEST_F(ZplPreviewGoldenTest, DemoLabelsAndEveryCommandMatchTheirPictures) {
     }
 }
 
-// The fixed-column demo label's print file is written in Windows-1252, as ^CI27 reads it: the
-// same picture whether its layout already says ^CI27 or still says ^CI28.
+// The fixed-column demo label's print file is written in Windows-1252 and says so (^CI27), so
+// that a Zebra printer reads its accents as they were written.
 TEST_F(ZplPreviewGoldenTest, FixedColumnLabelInWindows1252) {
-    QByteArray prn = lerGolden(QStringLiteral("caixa_colunas_fixas.prn"));
+    const QByteArray prn = lerGolden(QStringLiteral("caixa_colunas_fixas.prn"));
     ASSERT_TRUE(prn.contains("F\xCDGADO"));
-    prn.replace("^CI28", "^CI27");
+    ASSERT_TRUE(prn.startsWith("^XA^CI27"));
     const ZplRenderer::Resultado r = ZplRenderer::renderizar(prn, 203);
     EXPECT_EQ(r.comandosIgnorados, QStringList());
     EXPECT_EQ(r.avisos, QStringList());

@@ -128,6 +128,28 @@ TEST_P(DataAccess, UpdateCountsRowsAndMissingRowsReadAsNulls) {
     EXPECT_EQ(none.field(QStringLiteral("id_linha_producao")).asFloat(), 0.0);
 }
 
+// A text column's declared length is known on both backends, and a longer text is refused as
+// Oracle refuses it.
+TEST_P(DataAccess, TextColumnsHaveTheirDeclaredLength) {
+    const QString tabela = QStringLiteral("korvo_pcp.producao_automatica");
+    EXPECT_EQ(connection->columnLength(tabela, QStringLiteral("string_plc")), 100);
+    EXPECT_EQ(connection->columnLength(tabela, QStringLiteral("MENSAGEM_ERRO")), 500);
+    EXPECT_EQ(connection->columnLength(tabela, QStringLiteral("id_linha_producao")), 0);
+    Query ins = query(kInsert);
+    ins.setParam(QStringLiteral("id"), 9001)
+        .setParam(QStringLiteral("linha"), 1)
+        .setParam(QStringLiteral("data"), Variant::null())
+        .setParam(QStringLiteral("usuario"), QStringLiteral("KORVO"))
+        .setParam(QStringLiteral("plc"), QString(101, QLatin1Char('x')))
+        .setParam(QStringLiteral("mensagem"), Variant::null());
+    try {
+        ins.execSql();
+        ADD_FAILURE() << "a text longer than its column was stored";
+    } catch (const korvo::db::DatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ORA-12899"))) << e.message().toStdString();
+    }
+}
+
 TEST_P(DataAccess, TextBoundIntoADateColumnIsStoredAsADate) {
     Query ins = query(kInsert);
     ins.setParam(QStringLiteral("id"), 9002)

@@ -356,6 +356,85 @@ TEST_F(LoteSeparacao, LotsOfDestinationsWithoutRandomSamplesOrBoxWeight) {
     EXPECT_EQ(entradas(), 0);
 }
 
+// The box's pre-label is marked as its lot's last label when every sample the lot plans was
+// taken, or when what the pre-label already weighed in an earlier lot and this box pass the
+// lot's limit.
+TEST_F(LoteSeparacao, TheLotsLastLabelBySamplesTakenOrByTheEarlierWeight) {
+    struct Caso {
+        const char* nome;
+        int amostrasDoLote;  // total_amostras of lot 60
+        bool amostraTomada;  // one of its boxes is a sample
+        double pesoAnterior; // of pre-label 30031 in today's earlier lot 59; 0: none
+        const char* ultima;
+    } casos[] = {
+        {"every planned sample taken", 1, true, 0, "1"},
+        {"a sample still due", 2, true, 0, "0"},
+        {"earlier weight and this box pass the limit", 1, false, 985, "1"},
+        {"earlier weight and this box within the limit", 1, false, 975, "0"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        reiniciar();
+        lote(59, 1, 1000, caso.pesoAnterior);
+        lote(60, 2, 1000, 40, "A", kHoje, 1006, caso.amostrasDoLote);
+        caixasNoLote(60, 2, 20, kHoje + 0.49);
+        if (caso.amostraTomada)
+            executar(QStringLiteral(
+                "update korvo_pcp.pre_etiqueta set amostra = 'S' where id_pre_etiqueta = 70001"));
+        if (caso.pesoAnterior > 0)
+            executar(QStringLiteral("update korvo_pcp.pre_etiqueta set id_lote_separacao = 59, "
+                                    "sequencia_etiqueta = 1, peso_liquido = %1, id_tabela_pcp = "
+                                    "1003, data_criacao = %2 where id_pre_etiqueta = 30031")
+                         .arg(caso.pesoAnterior)
+                         .arg(kHoje + 0.3));
+        ASSERT_TRUE(processar(30031, 4, 20800)) << ciclo->vERRO.toStdString();
+        EXPECT_EQ(preEtiqueta(30031, "id_lote_separacao"), QStringLiteral("60"));
+        EXPECT_EQ(preEtiqueta(30031, "sequencia_etiqueta"), QStringLiteral("3"));
+        EXPECT_EQ(preEtiqueta(30031, "ultima_etiqueta_lote"), QLatin1String(caso.ultima));
+    }
+}
+
+// Several other orders of the product, destination and day: one not started, one that lacks
+// less than an average box, and one that must be finished first, which the refusal names.
+TEST_F(LoteSeparacao, AnotherStartedOrderIsNamedAmongSeveral) {
+    destino(QStringLiteral("controle_lote_por_op = 1, qtde_maxima_kg_lote = 1200"));
+    for (int ordem : {1103, 1104, 1105}) {
+        executar(QStringLiteral("insert into korvo_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, "
+                                "id_linha_producao, data_programacao, situacao, prioridade, "
+                                "operacao, origem) values (%1, 1, 3, %2, 'A', 5, 'P', 'P')")
+                     .arg(ordem)
+                     .arg(kHoje));
+        executar(QStringLiteral("insert into korvo_pcp.item_tabela_pcp (id_item_tabela_pcp, "
+                                "id_tabela_pcp, sequencial_produto, situacao, quantidade_produzir, "
+                                "tipo_unidade_medida, id_ordem_venda) values (%1, %2, 1006, 'A', "
+                                "2000, 'P', 1)")
+                     .arg(ordem * 10 + 5)
+                     .arg(ordem));
+    }
+    lote(60, 1, 2000, 40);
+    lote(61, 1, 2000, 1290, "F", kHoje - 1);
+    caixasNoLote(60, 2, 20, kHoje + 0.49);
+    caixasNoLote(61, 1, 1190, kHoje - 0.5, 1104, 80001); // lacks 10 kg, less than a box
+    caixasNoLote(61, 1, 100, kHoje - 0.5, 1105, 80002);  // lacks 1100 kg
+    EXPECT_FALSE(processar(30031, 4, 20800));
+    EXPECT_EQ(ciclo->vERRO,
+              QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( 1105 ), falta pesar "
+                             "1.100,00 Kg, é necessário concluir a mesma!"));
+    EXPECT_EQ(preEtiqueta(30031, "id_lote_separacao"), QString());
+    EXPECT_EQ(lotes(), 2);
+}
+
+// A destination without a pause set closes the running lot with every box, as a pause of 0.
+TEST_F(LoteSeparacao, ANullPauseOpensALotForEveryBox) {
+    destino(QStringLiteral("tempo_parada_lote = null"));
+    lote(60, 1, 1000, 200);
+    caixasNoLote(60, 10, 20, kHoje + 0.4999);
+    ASSERT_TRUE(processar(30031, 4, 20800)) << ciclo->vERRO.toStdString();
+    EXPECT_EQ(lotes(), 2);
+    EXPECT_EQ(doLote("situacao", "id_lote_separacao = 60").toText(), QStringLiteral("F"));
+    EXPECT_EQ(preEtiqueta(30031, "sequencia_etiqueta"), QStringLiteral("1"));
+}
+
 TEST(PosicoesAmostraTeste, EachPositionIsDrawnInItsWindow) {
     // A lot of 50 boxes with 2 random samples after a first-box sample: windows of 25 boxes.
     int menor = 100;

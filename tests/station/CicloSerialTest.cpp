@@ -1,12 +1,17 @@
 #include "CicloTeste.h"
 
 #include "production/TabelaErros.h"
+#include "station/LigacaoLeitorBalanca.h"
+#include "station/TThreadLeitura.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 
+#include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -38,8 +43,19 @@ public:
             ::close(escravo_);
     }
     bool valido() const { return mestre_ >= 0; }
+    // What does not fit the terminal's buffer goes out as the station (this thread's event
+    // loop) reads.
     void enviar(const QByteArray& bytes) {
-        [[maybe_unused]] const ssize_t n = ::write(mestre_, bytes.constData(), bytes.size());
+        ::fcntl(mestre_, F_SETFL, ::fcntl(mestre_, F_GETFL) | O_NONBLOCK);
+        qsizetype enviado = 0;
+        while (enviado < bytes.size()) {
+            const ssize_t n = ::write(mestre_, bytes.constData() + enviado,
+                                      static_cast<size_t>(bytes.size() - enviado));
+            if (n > 0)
+                enviado += n;
+            else if (!CicloTeste::esperar([] { return false; }, 2))
+                continue;
+        }
     }
 
 private:
@@ -146,5 +162,177 @@ TEST_F(CicloSerial, NoWeighingTimeTakesOneReading) {
     caixa(leitura(40004), {}, 1);
     EXPECT_EQ(registros().last().mensagem, QStringLiteral("Gerado Lote Entrada"));
     caixa(leitura(40005), {pesagem("0020800")}, 2);
+    EXPECT_EQ(registros().last().mensagem, TabelaErros::texto(CodigoErro::ERROR_0002));
+}
+
+// A weight belongs to its box: only a scale frame that came inside the box's weighing window
+// and reads as a weight counts; anything else is no weight (ERROR_0002), never the weight of
+// the box before.
+TEST_F(CicloSerial, ScaleFramesThatAreNoWeightNeverGiveThePreviousWeight) {
+    comecar(300);
+    caixa(leitura(40001), {pesagem("0021500")}, 1);
+    ASSERT_EQ(registros().last().mensagem, QStringLiteral("Gerado Lote Entrada"));
+    const struct {
+        const char* nome;
+        QList<QByteArray> quadros;
+        const char* gramas; // nullptr: no weight
+    } casos[] = {
+        {"letters",
+         {"\x02"
+          "ABCDEFGS\r"},
+         nullptr},
+        {"seven NUL bytes", {QByteArray("\x02", 1) + QByteArray(7, '\0') + "S\r"}, nullptr},
+        {"random bytes", {QByteArray("\x02\x7f\x01z\xff\x80-+S\r")}, nullptr},
+        {"a weight, then garbage",
+         {pesagem("0020800"), "\x02"
+                              "ABCDEFGS\r"},
+         "20800"},
+        {"garbage, then a weight",
+         {"\x02"
+          "ABCDEFGS\r",
+          pesagem("0021000")},
+         "21000"},
+    };
+    int n = 1;
+    int preEtiqueta = 40002;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        caixa(leitura(preEtiqueta), caso.quadros, ++n);
+        const Registro r = registros().last();
+        if (caso.gramas) {
+            EXPECT_EQ(r.mensagem, QStringLiteral("Gerado Lote Entrada"));
+            EXPECT_EQ(r.stringPlc, QString::fromLatin1(leitura(preEtiqueta)) +
+                                       QLatin1String(caso.gramas) + QStringLiteral("g"));
+        } else {
+            EXPECT_EQ(r.mensagem, TabelaErros::texto(CodigoErro::ERROR_0002));
+            EXPECT_EQ(r.stringPlc, QString::fromLatin1(leitura(preEtiqueta)));
+        }
+        ++preEtiqueta;
+    }
+    // A frame that came before the box's window is another box's.
+    ASSERT_TRUE(esperar([&] {
+        return controller->monitorLog().filter(QStringLiteral("Inicio GetValue")).size() > n;
+    }));
+    balanca->enviar(pesagem("0020800"));
+    esperar([] { return false; }, 100);
+    caixa(leitura(preEtiqueta), {}, ++n);
+    EXPECT_EQ(registros().last().mensagem, TabelaErros::texto(CodigoErro::ERROR_0002));
+}
+
+// A reader text of any length ends as a record, cut to fit.
+TEST_F(CicloSerial, AReaderTextOfAnyLengthEndsAsARecord) {
+    comecar(300);
+    caixa(QByteArray(1024 * 1024, '7'), {}, 1);
+    const Registro r = registros().last();
+    EXPECT_TRUE(r.mensagem.startsWith(TabelaErros::texto(CodigoErro::ERROR_0019)));
+    EXPECT_LE(r.mensagem.size(), 500);
+    EXPECT_EQ(r.stringPlc, QStringLiteral("00000000000000000000000000000g"));
+    caixa(leitura(40001), {pesagem("0020800")}, 2);
+    EXPECT_EQ(registros().last().mensagem, QStringLiteral("Gerado Lote Entrada"));
+}
+
+// The default item names the scale's port: of two serial items, the one on COM3.
+TEST_F(CicloSerial, TheDefaultScaleItemChoosesThePort) {
+    const QString dosdevices = dir.filePath(QStringLiteral("trabalho/dosdevices"));
+    Dispositivo com3(dosdevices + QStringLiteral("/com3"));
+    ASSERT_TRUE(com3.valido());
+    executarSql(QStringLiteral(
+        "INSERT INTO korvo_pcp.parametro_balanca_item (id_parametro_balanca_item, "
+        "id_parametro_balanca, id_balanca, padrao, comunicacao, porta, detectar_porta_serial, "
+        "tamanho_buffer) VALUES (3, 1, 1, 1, 'S', 'COM3', 0, 8)"));
+    executarSql(QStringLiteral("UPDATE korvo_pcp.parametro_balanca_item SET padrao = 0 "
+                               "WHERE id_parametro_balanca_item = 1"));
+    comecar(300);
+    ASSERT_TRUE(esperar([&] { return !controller->monitorLog().isEmpty(); }));
+    leitor->enviar(leitura(40001) + "\r");
+    esperar([] { return false; }, 40);
+    balanca->enviar(pesagem("0015000"));
+    com3.enviar(pesagem("0020800"));
+    ASSERT_TRUE(esperarRegistros(1));
+    EXPECT_EQ(registros().last().stringPlc,
+              QString::fromLatin1(leitura(40001)) + QStringLiteral("20800g"));
+}
+
+// A model whose routine is not the generic one reads no weight field: no weight.
+TEST_F(CicloSerial, AModelWhoseRoutineIsNotGenericReadsNoWeight) {
+    executarSql(QStringLiteral("UPDATE korvo_pcp.balanca SET rotina = 'X'"));
+    comecar(300);
+    caixa(leitura(40002), {pesagem("0020800")}, 1);
+    EXPECT_EQ(registros().last().mensagem, TabelaErros::texto(CodigoErro::ERROR_0002));
+}
+
+// The workstation name matches exactly: stored in another case, the station has no scale and
+// the operator is told so in a plain warning.
+TEST_F(CicloSerial, TheWorkstationNameMatchesExactly) {
+    executarSql(QStringLiteral("UPDATE korvo_pcp.parametro_balanca SET estacao = 'demo'"));
+    escolherLinha(4);
+    EXPECT_FALSE(iniciar());
+    ASSERT_EQ(avisos.calls().size(), 1);
+    EXPECT_EQ(avisos.calls().first().text,
+              QStringLiteral("ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique."));
+    EXPECT_EQ(avisos.calls().first().icon, korvo::OperatorNotifier::Icon::Warning);
+    EXPECT_NE(avisos.calls().first().caption, korvo::OperatorNotifier::kWarningCaption);
+    EXPECT_EQ(controller->ciclosAtivos(), 0);
+}
+
+// The reading step itself: outside the weighing window it reads nothing and leaves the box's
+// weight alone; a failure inside it is shown in its error box and reads nothing.
+TEST_F(CicloSerial, TheReadingStepOutsideTheWindowAndOnAFailure) {
+    escolherLinha(4);
+    std::unique_ptr<korvo::station::TThreadLeitura> ciclo(
+        korvo::station::TThreadLeitura::Create(*controller));
+    ASSERT_TRUE(ciclo);
+    auto* serial = dynamic_cast<korvo::station::LigacaoLeitorBalanca*>(ciclo->ligacao());
+    ASSERT_TRUE(serial);
+    ciclo->Peso_Gravar = 12.5;
+    ciclo->pesagemAtiva = false;
+    EXPECT_EQ(serial->LeituraGenerica(QStringLiteral("0020800S")), QString());
+    EXPECT_EQ(ciclo->Peso_Gravar, 12.5);
+    ciclo->pesagemAtiva = true;
+    EXPECT_EQ(serial->LeituraGenerica(QStringLiteral("0020800S")), QStringLiteral("20,8"));
+    serial->objBalanca.reset();
+    avisos.clear();
+    EXPECT_EQ(serial->LeituraGenerica(QStringLiteral("0020800S")), QString());
+    ASSERT_EQ(avisos.calls().size(), 1);
+    EXPECT_TRUE(avisos.calls().first().text.startsWith(
+        QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:")));
+}
+
+// A network scale streams: only its newest frame inside the window counts, whatever it sent
+// before.
+TEST_F(CicloSerial, ANetworkScaleGivesTheNewestFrameOfTheWindow) {
+    QTcpServer escala;
+    ASSERT_TRUE(escala.listen(QHostAddress::LocalHost, 0));
+    executarSql(QStringLiteral("UPDATE korvo_pcp.parametro_balanca_item SET padrao = "
+                               "CASE WHEN comunicacao = 'I' THEN 1 ELSE 0 END, ip_porta = %1")
+                    .arg(escala.serverPort()));
+    comecar(300);
+    QTcpSocket* conexao = nullptr;
+    ASSERT_TRUE(esperar([&] { return (conexao = escala.nextPendingConnection()) != nullptr; }));
+    const auto fluxo = [&](const char* sete, int vezes) {
+        for (int i = 0; i < vezes; ++i)
+            conexao->write(pesagem(sete));
+        conexao->flush();
+    };
+    fluxo("0015000", 400); // the stream before the box: far more than is kept
+    esperar([] { return false; }, 100);
+    ASSERT_TRUE(esperar([&] { return !controller->monitorLog().isEmpty(); }));
+    leitor->enviar(leitura(40001) + "\r");
+    esperar([] { return false; }, 60);
+    fluxo("0010000", 3);
+    esperar([] { return false; }, 60);
+    fluxo("0020800", 2);
+    ASSERT_TRUE(esperarRegistros(1));
+    EXPECT_EQ(registros().last().stringPlc,
+              QString::fromLatin1(leitura(40001)) + QStringLiteral("20800g"));
+    // Garbage alone is no weight.
+    ASSERT_TRUE(esperar([&] {
+        return controller->monitorLog().filter(QStringLiteral("Inicio GetValue")).size() >= 2;
+    }));
+    leitor->enviar(leitura(40002) + "\r");
+    esperar([] { return false; }, 60);
+    conexao->write("\x02"
+                   "ABCDEFGS\r\x02\x01\x02\x03\x04\x05\x06\x07S\r");
+    ASSERT_TRUE(esperarRegistros(2));
     EXPECT_EQ(registros().last().mensagem, TabelaErros::texto(CodigoErro::ERROR_0002));
 }

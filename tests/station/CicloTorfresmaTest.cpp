@@ -153,11 +153,22 @@ TEST_F(CicloTorfresma, UsedPreLabelIsRefusedAndRepeatedStringIsHandledOnce) {
     EXPECT_EQ(controller->caixasRegistradas(), 3);
 }
 
+// "00" pieces are no refusal of the cycle's own step on a Torfresma line: the box goes on to the
+// production steps, where the order item's piece limits decide.
 TEST_F(CicloTorfresma, ZeroPiecesPassTheStationStep) {
     iniciarConectado();
-    caixaComResposta(caixa(100101, 30006, QStringLiteral("00"), QStringLiteral("20800")));
-    ASSERT_TRUE(esperarRegistros(1));
-    EXPECT_NE(registros().at(0).mensagem, texto(CodigoErro::ERROR_0010));
+    EXPECT_EQ(caixaComResposta(caixa(100101, 30006, QStringLiteral("00"), QStringLiteral("20800"))),
+              QStringLiteral("400: ") + texto(CodigoErro::ERROR_0011));
+    executarSql(QStringLiteral("UPDATE korvo_pcp.item_tabela_pcp SET qtd_minima_pecas = 0 WHERE "
+                               "id_item_tabela_pcp = 10031"));
+    EXPECT_EQ(caixaComResposta(caixa(100101, 30005, QStringLiteral("00"), QStringLiteral("20800"))),
+              QStringLiteral("200: Transação OK"));
+    ASSERT_TRUE(esperarRegistros(2));
+    const QList<Registro> r = registros();
+    EXPECT_EQ(r.at(0).mensagem, texto(CodigoErro::ERROR_0011));
+    EXPECT_EQ(r.at(0).preEtiqueta, QStringLiteral("30006"));
+    EXPECT_EQ(r.at(1).mensagem, QStringLiteral("Gerado Lote Entrada"));
+    EXPECT_TRUE(r.at(1).comLoteEntrada);
 }
 
 TEST_F(CicloTorfresma, StopWhileWaitingEndsWithoutRecord) {
@@ -241,8 +252,9 @@ public:
 
 } // namespace
 
-// The box is stored, then its label job fails: an accepted and a refused record, and the
-// equipment hears "200" then "400".
+// The box is stored, then its label job fails: the accepted record, the label step's ERROR_9992
+// record and the refusal step's one, all of the box's pre-label and stock entry; the equipment
+// hears "200" then "400".
 TEST_F(CicloTorfresma, ALabelJobThatCannotStartGivesBothRecordsAndBothReplies) {
     controller =
         std::make_unique<EstacaoSemEtiquetas>(korvo::host::DataModule_Library->Database1, avisos);
@@ -252,10 +264,16 @@ TEST_F(CicloTorfresma, ALabelJobThatCannotStartGivesBothRecordsAndBothReplies) {
     const QString recebido =
         caixaComResposta(caixa(100101, 30011, QStringLiteral("04"), QStringLiteral("20800")), 2);
     EXPECT_EQ(recebido, QStringLiteral("200: Transação OK400: ") + texto(CodigoErro::ERROR_9992));
-    ASSERT_TRUE(esperarRegistros(2));
+    ASSERT_TRUE(esperarRegistros(3));
     const QList<Registro> r = registros();
-    EXPECT_EQ(r.at(0).mensagem, QStringLiteral("Gerado Lote Entrada"));
-    EXPECT_EQ(r.at(1).mensagem, texto(CodigoErro::ERROR_9992));
-    EXPECT_EQ(r.at(1).preEtiqueta, QStringLiteral("30011"));
+    ASSERT_EQ(r.size(), 3);
+    const QString mensagens[] = {QStringLiteral("Gerado Lote Entrada"),
+                                 texto(CodigoErro::ERROR_9992), texto(CodigoErro::ERROR_9992)};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(r.at(i).mensagem, mensagens[i]) << i;
+        EXPECT_EQ(r.at(i).preEtiqueta, QStringLiteral("30011")) << i;
+        EXPECT_TRUE(r.at(i).comLoteEntrada) << i;
+        EXPECT_EQ(r.at(i).stringPlc, r.at(0).stringPlc) << i;
+    }
     EXPECT_TRUE(controller->executando());
 }

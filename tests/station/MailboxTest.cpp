@@ -42,12 +42,15 @@ TEST(Mailbox, TheDeadlineEndsAQuietWait) {
 TEST(Mailbox, FieldsAreKeptApartTakenAndAppended) {
     Mailbox mailbox;
     mailbox.set(Mailbox::RetornoComPortBalanca, QStringLiteral("1,250"));
-    mailbox.append(Mailbox::RetornossClientBalanca, QStringLiteral("ST,GS,"));
-    mailbox.append(Mailbox::RetornossClientBalanca, QStringLiteral("+001.250kg"));
+    mailbox.append(Mailbox::RetornossClientBalanca, QStringLiteral("ST,GS,"), 100);
+    mailbox.append(Mailbox::RetornossClientBalanca, QStringLiteral("+001.250kg"), 100);
     EXPECT_EQ(mailbox.get(Mailbox::RetornoComPortLeitor), QString());
     EXPECT_EQ(mailbox.take(Mailbox::RetornossClientBalanca), QStringLiteral("ST,GS,+001.250kg"));
     EXPECT_EQ(mailbox.get(Mailbox::RetornossClientBalanca), QString());
     EXPECT_EQ(mailbox.get(Mailbox::RetornoComPortBalanca), QStringLiteral("1,250"));
+    // A stream that nobody takes keeps only its newest characters.
+    mailbox.append(Mailbox::RetornossClientBalanca, QStringLiteral("0123456789"), 4);
+    EXPECT_EQ(mailbox.get(Mailbox::RetornossClientBalanca), QStringLiteral("6789"));
 }
 
 } // namespace

@@ -135,6 +135,16 @@ TEST_F(Controller, MonitorLinesOnlyWhileMonitoringAndInOrderFromAnyThread) {
     for (int i = 0; i < 50; ++i)
         EXPECT_TRUE(
             controller->monitorLog().at(i + 1).endsWith(QStringLiteral(": ") + QString::number(i)));
+
+    // Only the newest MonitorLines lines are kept.
+    korvo::station::ParametrosEstacao parametros = controller->parametros();
+    parametros.monitorLines = 20;
+    controller->setParametros(parametros);
+    for (int i = 50; i < 100; ++i)
+        controller->Monitoragem(QString::number(i));
+    ASSERT_EQ(controller->monitorLog().size(), 20);
+    EXPECT_TRUE(controller->monitorLog().first().endsWith(QStringLiteral(": 80")));
+    EXPECT_TRUE(controller->monitorLog().last().endsWith(QStringLiteral(": 99")));
 }
 
 } // namespace

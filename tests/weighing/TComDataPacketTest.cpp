@@ -51,7 +51,9 @@ TEST(TComDataPacket, CutsTheTextBetweenStartAndStop) {
     }
 }
 
-TEST(TComDataPacket, AnUnfinishedPacketLargerThanTheBufferIsDropped) {
+// An overlong packet still shows (as its first bytes, one more than the buffer) and its rest is
+// dropped up to its end; the next packet is whole.
+TEST(TComDataPacket, APacketLargerThanTheBufferShowsCutAndItsRestIsDropped) {
     TComDataPacket packet;
     packet.setStartString(kStx);
     packet.setStopString(kCr);
@@ -60,7 +62,7 @@ TEST(TComDataPacket, AnUnfinishedPacketLargerThanTheBufferIsDropped) {
     QObject::connect(&packet, &TComDataPacket::packet, [&got](const QString& s) { got << s; });
     packet.handleData(kStx + QString(20, QLatin1Char('9')));
     packet.handleData(QStringLiteral("9") + kCr + kStx + "5" + kCr);
-    EXPECT_EQ(got, QStringList{QStringLiteral("5")});
+    EXPECT_EQ(got, (QStringList{QString(17, QLatin1Char('9')), QStringLiteral("5")}));
 }
 
 } // namespace

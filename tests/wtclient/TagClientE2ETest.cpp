@@ -40,8 +40,9 @@ TEST_F(TagClient, StationSequenceOnStringAndInt32Lines) {
         EXPECT_EQ(deadBand, 0.0f);
 
         const std::int32_t count = NumberOfOPCItems(c);
-        // Two lines of 34 tags, the array line's 3, the read counter and 12 of other types.
-        EXPECT_EQ(count, 2 * 34 + 3 + 1 + 12) << lastError();
+        // Two lines of 34 tags and their box load, the array line's 3 and its load, the read
+        // counter and 12 of other types.
+        EXPECT_EQ(count, 2 * 35 + 4 + 1 + 12) << lastError();
         std::set<std::string> names;
         for (std::int32_t i = 0; i < count && i < 100; ++i) {
             char name[100];

@@ -4,6 +4,7 @@
 #include "BoxPlan.h"
 #include "BoxSource.h"
 #include "FaultMix.h"
+#include "LinkFaults.h"
 #include "SimOptions.h"
 #include "StationStringFormat.h"
 #include "TorfresmaReplies.h"
@@ -335,6 +336,51 @@ SimOptions parsed(const QString& arguments) {
     EXPECT_TRUE(options.parse(args, error))
         << arguments.toStdString() << ": " << error.toStdString();
     return options;
+}
+
+// Link faults share the --faults list with the box kinds, each on the equipment that has it,
+// spread over the run with the count given and apart from each other.
+TEST(LinkFaults, ReadFromTheFaultListAndSpreadOverTheRun) {
+    QString rest;
+    const LinkFaults faults =
+        LinkFaults::parse(QStringLiteral("split=100,garbage=3,burst=100,drop-link=5,idle-client=2"),
+                          SimMode::Torfresma, rest);
+    EXPECT_EQ(rest, QStringLiteral("garbage=3"));
+    EXPECT_EQ(faults.count(LinkFaults::IdleClient), 2);
+    int split = 0, burst = 0, drop = 0, together = 0;
+    for (int n = 1; n <= 1000; ++n) {
+        split += faults.hits(LinkFaults::Split, n, 1000);
+        burst += faults.hits(LinkFaults::Burst, n, 1000);
+        drop += faults.hits(LinkFaults::DropLink, n, 1000);
+        together +=
+            faults.hits(LinkFaults::Burst, n, 1000) && faults.hits(LinkFaults::DropLink, n, 1000);
+    }
+    EXPECT_EQ(split, 100);
+    EXPECT_EQ(burst, 100);
+    EXPECT_EQ(drop, 5);
+    EXPECT_EQ(together, 0);
+    EXPECT_THROW(LinkFaults::parse(QStringLiteral("idle-client=1"), SimMode::Aplipack, rest),
+                 korvo::Error);
+    EXPECT_THROW(LinkFaults::parse(QStringLiteral("split=x"), SimMode::Torfresma, rest),
+                 korvo::Error);
+    EXPECT_THROW(FaultMix::parse(QStringLiteral("garbage=1"), SimMode::Asuan), korvo::Error);
+    EXPECT_NO_THROW(FaultMix::parse(QStringLiteral("nul-weight=1,stream=2"), SimMode::Serial));
+}
+
+// A garbage text is one message: no line end, no "g" that could close a weight, the same for
+// the same box; every fourth one is longer than any message.
+TEST(StationStringFormat, GarbageIsOneMessageThatIsNoBox) {
+    for (int n = 1; n <= 40; ++n) {
+        SimBox b;
+        b.number = n;
+        b.kind = BoxKind::Garbage;
+        const QString texto = StationStringFormat::garbage(b);
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("LIXO")));
+        EXPECT_FALSE(texto.contains(QLatin1Char('\r')) || texto.contains(QLatin1Char('\n')) ||
+                     texto.contains(QLatin1Char('g')));
+        EXPECT_EQ(texto, StationStringFormat::garbage(b));
+        EXPECT_EQ(texto.size() > 256, n % 4 == 0);
+    }
 }
 
 TEST(SimOptions, AsuanCommandLineErrorsNameTheOption) {

@@ -12,7 +12,10 @@ namespace wtclient::opcua {
 
 namespace {
 
-constexpr double kRequestedSessionTimeoutMs = 600000.0;
+// A session left behind by a connection that was lost without a word (a frozen PLC, a cut
+// cable) holds one of the server's few sessions until it times out; a live one never idles
+// that long (subscriptions keep their Publish requests queued, pollers read).
+constexpr double kRequestedSessionTimeoutMs = 60000.0;
 
 void checkResult(const ResponseHeader& h, const char* service) {
     if (StatusCodes::isBad(h.serviceResult)) {

@@ -1,7 +1,8 @@
 // Simulated PLC for the WTClient tests: an OPC UA server on the loopback address only, with
 // the handshake tags (DSR, DTR) and 32 data tags of two lines, one typed String, one Int32,
 // a third line whose data is one String array of 32 elements, a few variables of other types
-// for value conversion, and a count of the Read requests it has served.
+// for value conversion, and a count of the Read requests it has served. Each line also has a
+// CARGA tag that loads a whole box into its data at once, as a PLC's program does in one scan.
 //
 // Usage: node server.js --port N [--pki DIR] [--token-lifetime MS]
 // Prints "LISTENING <port>" on stdout once it accepts connections; stops on SIGTERM/SIGINT.
@@ -20,6 +21,7 @@ const {
     SecurityPolicy,
     MessageSecurityMode,
     RegisterServerMethod,
+    StatusCodes,
 } = require("node-opcua");
 
 function option(name, fallback) {
@@ -57,13 +59,47 @@ function variable(namespace, parent, name, dataType, value, extra = {}) {
     });
 }
 
+// Writing a text to <line>.CARGA puts the code of its character i into data tag i (the tags
+// past its end empty) within one turn of the server, so that no Read request sees half a box;
+// data ready is left to the writer. Reading it gives the last text loaded.
+function addLoad(namespace, folder, line, store) {
+    let loaded = "";
+    namespace.addVariable({
+        componentOf: folder,
+        browseName: `${line}.CARGA`,
+        nodeId: `s=${line}.CARGA`,
+        dataType: DataType.String,
+        accessLevel: "CurrentRead | CurrentWrite",
+        userAccessLevel: "CurrentRead | CurrentWrite",
+        value: {
+            get: () => new Variant({ dataType: DataType.String, value: loaded }),
+            set: (variant) => {
+                loaded = variant.value === null || variant.value === undefined ? "" : String(variant.value);
+                const codes = [];
+                for (let i = 0; i < DATA_TAGS; i++) {
+                    codes.push(i < loaded.length ? String(loaded.charCodeAt(i)) : "");
+                }
+                store(codes);
+                return StatusCodes.Good;
+            },
+        },
+    });
+}
+
 function addLine(namespace, plcFolder, line, dataType, zero) {
     const folder = namespace.addFolder(plcFolder, { browseName: line, nodeId: `s=${line}` });
     variable(namespace, folder, `${line}.DSR`, dataType, zero);
     variable(namespace, folder, `${line}.DTR`, dataType, zero);
+    const data = [];
     for (let i = 0; i < DATA_TAGS; i++) {
-        variable(namespace, folder, `${line}.DATA[${i}]`, dataType, zero);
+        data.push(variable(namespace, folder, `${line}.DATA[${i}]`, dataType, zero));
     }
+    addLoad(namespace, folder, line, (codes) => {
+        data.forEach((tag, i) => {
+            const value = dataType === DataType.String ? codes[i] : parseInt(codes[i] || "0", 10);
+            tag.setValueFromSource(new Variant({ dataType, value }));
+        });
+    });
 }
 
 // A line whose PLC puts a box's characters into one array: element i holds the code of
@@ -72,9 +108,14 @@ function addArrayLine(namespace, plcFolder, line) {
     const folder = namespace.addFolder(plcFolder, { browseName: line, nodeId: `s=${line}` });
     variable(namespace, folder, `${line}.DSR`, DataType.String, "0");
     variable(namespace, folder, `${line}.DTR`, DataType.String, "0");
-    variable(namespace, folder, `${line}.DADOS`, DataType.String, new Array(DATA_TAGS).fill("0"), {
+    const data = variable(namespace, folder, `${line}.DADOS`, DataType.String, new Array(DATA_TAGS).fill("0"), {
         arrayType: VariantArrayType.Array,
         valueRank: 1,
+    });
+    addLoad(namespace, folder, line, (codes) => {
+        data.setValueFromSource(
+            new Variant({ dataType: DataType.String, arrayType: VariantArrayType.Array, value: codes }),
+        );
     });
 }
 
