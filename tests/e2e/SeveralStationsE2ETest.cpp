@@ -3,7 +3,6 @@
 // speed; and a station killed in the middle of a run of boxes. Whatever the timing, every box
 // has all of its records or none, and no box number or lot is used twice.
 
-#include "hostdb/DemoPreLabels.h"
 #include "hostdb/EmbeddedDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -98,11 +97,11 @@ protected:
         return *estacoes.back();
     }
     QProcess& iniciarSimulador(int linha, int caixas) {
-        korvo::hostdb::DemoPreLabels::create(*connection, linha, caixas);
         auto p = std::make_unique<QProcess>();
         p->setStandardOutputFile(dir.filePath(QStringLiteral("sim-%1.log").arg(linha)));
         p->start(kSim, {QStringLiteral("torfresma"), QStringLiteral("--port"),
                         QString::number(portas[linha]), QStringLiteral("--count"),
+                        QString::number(caixas), QStringLiteral("--create-prelabels"),
                         QString::number(caixas), QStringLiteral("--database"), db,
                         QStringLiteral("--line"), QString::number(linha)});
         EXPECT_TRUE(p->waitForStarted());

@@ -380,7 +380,7 @@ TEST_F(LoteSeparacao, TheLotsLastLabelBySamplesTakenOrByTheEarlierWeight) {
         caixasNoLote(60, 2, 20, kHoje + 0.49);
         if (caso.amostraTomada)
             executar(QStringLiteral(
-                "update korvo_pcp.pre_etiqueta set amostra = 'S' where id_pre_etiqueta = 70001"));
+                "update korvo_pcp.pre_etiqueta set amostra = 'S' where id_pre_etiqueta = 170001"));
         if (caso.pesoAnterior > 0)
             executar(QStringLiteral("update korvo_pcp.pre_etiqueta set id_lote_separacao = 59, "
                                     "sequencia_etiqueta = 1, peso_liquido = %1, id_tabela_pcp = "
@@ -414,8 +414,8 @@ TEST_F(LoteSeparacao, AnotherStartedOrderIsNamedAmongSeveral) {
     lote(60, 1, 2000, 40);
     lote(61, 1, 2000, 1290, "F", kHoje - 1);
     caixasNoLote(60, 2, 20, kHoje + 0.49);
-    caixasNoLote(61, 1, 1190, kHoje - 0.5, 1104, 80001); // lacks 10 kg, less than a box
-    caixasNoLote(61, 1, 100, kHoje - 0.5, 1105, 80002);  // lacks 1100 kg
+    caixasNoLote(61, 1, 1190, kHoje - 0.5, 1104, 180001); // lacks 10 kg, less than a box
+    caixasNoLote(61, 1, 100, kHoje - 0.5, 1105, 180002);  // lacks 1100 kg
     EXPECT_FALSE(processar(30031, 4, 20800));
     EXPECT_EQ(ciclo->vERRO,
               QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( 1105 ), falta pesar "

@@ -35,10 +35,10 @@ public:
     virtual StatementResult execute(const ParsedSql& sql, const QList<Variant>& values) = 0;
     // The statements between begin and commit form one transaction; rollback undoes them.
     // Each throws DatabaseError; after a failed commit the backend is back in autocommit with
-    // the transaction undone.
-    virtual void begin(TransactionMode mode) = 0;
-    virtual void commit() = 0;
-    virtual void rollback() = 0;
+    // the transaction undone. A backend without transactions (a test's recorder) throws at begin.
+    virtual void begin(TransactionMode mode);
+    virtual void commit();
+    virtual void rollback();
     // What it is connected to, for logs and messages; never carries a password.
     virtual QString description() const = 0;
     // The declared length of a text column ("schema.table", "column"), in bytes of the plant's

@@ -31,6 +31,16 @@ int Backend::columnLength(const QString&, const QString&) {
     return 0;
 }
 
+void Backend::begin(TransactionMode) {
+    throw DatabaseError(QStringLiteral("%1 runs no transactions").arg(description()));
+}
+
+void Backend::commit() {
+    throw DatabaseError(QStringLiteral("No transaction is open"));
+}
+
+void Backend::rollback() {}
+
 Connection::Connection(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
 Connection::~Connection() = default;
