@@ -1,21 +1,36 @@
-// The production steps of one accepted box, as the reading cycle runs them after decoding the
-// station string: order and product, validation, separation lot, box number, stock entry, log
-// row and the label job (to a file port, without the confirmation pause). On the embedded
-// database in WAL mode with synchronous FULL, after a history of 10 thousand or 1 million stock
-// entries, log rows and pre-labels has been written. Prints the median and p99 per box, and the
-// statements and disk commits per box.
+// One box through the reading cycle, from the complete station string handed to the cycle (its
+// decoding and own checks, the production steps) to the box's transaction committed, on the
+// embedded database in WAL mode with synchronous FULL, after a history of 10 thousand or 1 million
+// stock entries, log rows and pre-labels. The label job is timed apart: it runs on its own
+// thread after the commit (to a file port, without the confirmation pause).
+//
+// Cases: a plain destination, a separation-lot destination, an item planned by weight, a
+// fixed-column label layout and a refused box (ERROR_0008). For each: median and p99 to the
+// commit, disk commits and statements per box, the ratio of the median to a bare durable commit
+// (two small inserts) measured in the same run on the same disk, and the label job's median.
+//
+//   bench_production [boxes per case=2000] [history sizes=10000,1000000]
+//
+// KORVO_BENCH_TOP=n lists the n statements that took most time per case; KORVO_BENCH_PLAN=1
+// adds SQLite's plan of each (EXPLAIN QUERY PLAN).
 
-#include "EstacaoTeste.h"
 #include "host/TDataModule_Library.h"
 #include "hostdb/EmbeddedDatabase.h"
+#include "platform/HeadlessNotifier.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "production/CicloProducao.h"
+#include "platform/db/Transaction.h"
+#include "station/StationController.h"
+#include "station/TThreadLeitura.h"
 
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 
-#include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,14 +38,28 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace korvo;
+using Relogio = std::chrono::steady_clock;
 
 namespace {
 
 constexpr double kHoje = 46371.0;
 
-// Counts the statements that reach the database, those of the cycle's thread apart.
+double ms(Relogio::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double percentil(std::vector<double> tempos, double p) {
+    if (tempos.empty())
+        return 0;
+    std::sort(tempos.begin(), tempos.end());
+    return tempos.at(static_cast<size_t>(p * static_cast<double>(tempos.size() - 1)));
+}
+
+// Counts the statements that reach the database, those of the cycle's thread apart, and the
+// time each statement took.
 class Contador : public db::Backend {
 public:
     explicit Contador(std::unique_ptr<hostdb::EmbeddedDatabase> base) : base_(std::move(base)) {}
@@ -39,51 +68,63 @@ public:
         ++total;
         if (std::this_thread::get_id() == ciclo)
             ++doCiclo;
-        const auto inicio = std::chrono::steady_clock::now();
+        const auto inicio = Relogio::now();
         db::StatementResult resultado = base_->execute(sql, values);
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio)
-                .count();
+        const double gasto = ms(Relogio::now() - inicio);
+        // One entry per text and per choice of optional filters (which values are 0).
+        quint64 zeros = 0;
+        for (qsizetype i = 0; i < values.size() && i < 64; ++i)
+            if (values.at(i).isNumeric() && values.at(i).toDouble() == 0)
+                zeros |= quint64(1) << i;
         std::lock_guard trava(mutex_);
-        // Keyed by the cached text's storage: hashing long statements would weigh on the figure.
-        Tempo& tempo = tempos[sql.text.constData()];
-        tempo.texto = sql.text;
-        tempo.ms += ms;
+        Tempo& tempo = tempos_[{sql.text.constData(), zeros}];
+        tempo.sql = sql;
+        tempo.valores = values;
+        tempo.ms += gasto;
         return resultado;
     }
-
-    // The statements that took longest in all, with their share of the time.
-    void imprimirMaisLentos(double caixas) {
-        std::lock_guard trava(mutex_);
-        QList<QPair<double, QString>> lista;
-        for (auto it = tempos.cbegin(); it != tempos.cend(); ++it)
-            lista.append({it.value().ms, it.value().texto.simplified().left(60)});
-        std::sort(lista.begin(), lista.end(),
-                  [](const auto& a, const auto& b) { return a.first > b.first; });
-        // KORVO_BENCH_TOP=n lists n statements instead of 6.
-        const qsizetype mostrar = qEnvironmentVariableIntValue("KORVO_BENCH_TOP") > 0
-                                      ? qEnvironmentVariableIntValue("KORVO_BENCH_TOP")
-                                      : 6;
-        for (qsizetype i = 0; i < std::min(mostrar, lista.size()); ++i)
-            std::fprintf(stderr, "  %7.3f ms/box  %s\n", lista.at(i).first / caixas,
-                         qPrintable(lista.at(i).second));
-        tempos.clear();
-    }
+    void begin(db::TransactionMode mode) override { base_->begin(mode); }
+    void commit() override { base_->commit(); }
+    void rollback() override { base_->rollback(); }
     QString description() const override { return base_->description(); }
     hostdb::EmbeddedDatabase& base() { return *base_; }
 
-    struct Tempo {
-        QString texto;
-        double ms = 0;
-    };
-    QHash<const void*, Tempo> tempos;
+    // The statements that took longest, per box, with their plans when asked.
+    void imprimirMaisLentos(double caixas) {
+        std::lock_guard trava(mutex_);
+        const qsizetype mostrar = qEnvironmentVariableIntValue("KORVO_BENCH_TOP");
+        QList<QPair<double, const Tempo*>> lista;
+        for (auto it = tempos_.cbegin(); it != tempos_.cend(); ++it)
+            lista.append({it.value().ms, &it.value()});
+        std::sort(lista.begin(), lista.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (qsizetype i = 0; i < std::min(mostrar, lista.size()); ++i) {
+            const Tempo& tempo = *lista.at(i).second;
+            std::printf("      %7.3f ms/box  %s\n", lista.at(i).first / caixas,
+                        qPrintable(tempo.sql.text.simplified().left(70)));
+            if (qEnvironmentVariableIsSet("KORVO_BENCH_PLAN"))
+                for (const QString& linha : base_->queryPlan(tempo.sql, tempo.valores))
+                    std::printf("                    %s\n", qPrintable(linha));
+        }
+    }
+    void esquecerTempos() {
+        std::lock_guard trava(mutex_);
+        tempos_.clear();
+    }
+
     std::atomic<long> total{0};
     std::atomic<long> doCiclo{0};
     std::thread::id ciclo = std::this_thread::get_id();
 
 private:
+    struct Tempo {
+        db::ParsedSql sql;
+        QList<Variant> valores; // of its last run
+        double ms = 0;
+    };
     std::unique_ptr<hostdb::EmbeddedDatabase> base_;
     std::mutex mutex_;
+    QHash<QPair<const void*, quint64>, Tempo> tempos_;
 };
 
 void executar(sqlite3* db, const char* sql) {
@@ -106,8 +147,7 @@ void gerarHistorico(sqlite3* db, int quantidade) {
         "INSERT INTO korvo_pcp__lote_entrada (id_lote_entrada, numero_caixa, data_producao, "
         "sequencial_produto, peso, tipo_movimento, especie_movimento, data_validade, quantidade, "
         "tipo_embalagem, tara_total, producao, codigo_almoxarifado, data_etiqueta, "
-        "usuario_criacao, "
-        "id_tabela_pcp, id_item_tabela_pcp, id_linha_producao) "
+        "usuario_criacao, id_tabela_pcp, id_item_tabela_pcp, id_linha_producao) "
         "VALUES (?1, ?2, ?3, ?4, 20, 1, 'PRD', ?3 + 90, 4, '1', 0.8, 1, 10, ?3 + 0.5, 'KORVO', ?5, "
         "?6, ?7)",
         -1, &entrada, nullptr);
@@ -123,9 +163,8 @@ void gerarHistorico(sqlite3* db, int quantidade) {
         db,
         "INSERT INTO korvo_pcp__pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, "
         "sequencial_produto, id_tabela_pcp, amostra, amostra_automatica, peso_liquido, tara, "
-        "pecas, "
-        "ultima_etiqueta_lote, data_criacao) VALUES (?1, NULL, ?2, ?3, ?4, 'N', 0, 20, 0.8, 4, 0, "
-        "?5)",
+        "pecas, ultima_etiqueta_lote, data_criacao) VALUES (?1, NULL, ?2, ?3, ?4, 'N', 0, 20, "
+        "0.8, 4, 0, ?5)",
         -1, &preEtiqueta, nullptr);
     const int produtos[] = {1001, 1002, 1003, 1004, 1006};
     for (int i = 0; i < quantidade; ++i) {
@@ -166,140 +205,260 @@ void gerarHistorico(sqlite3* db, int quantidade) {
     executar(db, "PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
-// A station on line `linha` of a demo plant with `historico` past boxes, ready to weigh boxes of
-// one product and order.
-struct Planta {
-    QTemporaryDir pasta;
-    std::unique_ptr<db::Connection> conexao;
-    Contador* contador = nullptr;
-    std::unique_ptr<EstacaoTeste> estacao;
-    std::unique_ptr<production::CicloProducao> ciclo;
-    double agora = kHoje + 0.5;
+// What a durable commit costs on this disk: two small inserts in WAL mode, synchronous FULL.
+std::vector<double> commitsSimples(const QString& caminho, int quantidade) {
+    sqlite3* db = nullptr;
+    sqlite3_open(caminho.toUtf8().constData(), &db);
+    executar(db, "PRAGMA journal_mode=WAL");
+    executar(db, "PRAGMA synchronous=FULL");
+    executar(db, "CREATE TABLE a (id INTEGER, texto TEXT)");
+    executar(db, "CREATE TABLE b (id INTEGER, texto TEXT)");
+    std::vector<double> tempos;
+    for (int i = 0; i < quantidade; ++i) {
+        const auto inicio = Relogio::now();
+        executar(db, "BEGIN");
+        executar(db, "INSERT INTO a VALUES (1, 'caixa')");
+        executar(db, "INSERT INTO b VALUES (1, 'registro')");
+        executar(db, "COMMIT");
+        tempos.push_back(ms(Relogio::now() - inicio));
+    }
+    sqlite3_close(db);
+    return tempos;
+}
 
-    Planta(int historico, int linha) {
-        const QString caminho = pasta.filePath(QStringLiteral("planta.db"));
+// One kind of box: the product's pre-labels of a line, with their gross weight.
+struct Caso {
+    const char* nome;
+    int linha;    // of the pre-labels (the box's line)
+    int produto;  // sequencial_produto
+    int codigo;   // codigo_produto
+    int gramas;   // gross weight on the scale
+    bool aceita;  // stored, or refused
+    int primeira; // first pre-label id
+};
+
+const Caso kCasos[] = {
+    {"plain destination", 1, 1001, 100101, 20800, true, 5000000},
+    {"separation-lot destination", 3, 1006, 100106, 20800, true, 5100000},
+    {"item planned by weight", 1, 1002, 100102, 21400, true, 5200000},
+    {"fixed-column label layout", 1, 1003, 100103, 10500, true, 5300000},
+    {"refused box (ERROR_0008)", 1, 1001, 100101, 10000, false, 5400000},
+};
+
+struct Resultado {
+    std::vector<double> ateCommit;
+    std::vector<double> etiqueta;
+    double commits = 0;
+    double comandos = 0;
+    double comandosAteCommit = 0;
+    int erradas = 0;
+    QString primeiroErro;
+};
+
+// A station on the demo Torfresma line of a plant with `historico` past boxes; its cycle is
+// driven box by box on this thread, as its own thread drives it.
+class Planta {
+public:
+    Planta(int historico, int caixas) {
+        qputenv("ClientName", "DEMO");
+        qputenv("KORVO_WORK_FOLDER", pasta_.filePath(QStringLiteral("trabalho")).toLocal8Bit());
+        const QString caminho = pasta_.filePath(QStringLiteral("planta.db"));
         hostdb::SessionState sessao;
-        sessao.clock = [this] { return agora; };
+        sessao.clock = [this] { return agora_; };
         hostdb::EmbeddedDatabase::createDemo(caminho, sessao);
         auto base = std::make_unique<hostdb::EmbeddedDatabase>(caminho, sessao);
         gerarHistorico(base->handle(), historico);
         auto medido = std::make_unique<Contador>(std::move(base));
-        contador = medido.get();
-        conexao = std::make_unique<db::Connection>(std::move(medido));
+        contador_ = medido.get();
+        conexao_ = std::make_unique<db::Connection>(std::move(medido));
+        preparar(caixas);
         host::DataModule_Library = new host::TDataModule_Library;
-        host::DataModule_Library->Database1.attach(conexao.get());
-        preparar(linha);
+        host::DataModule_Library->Database1.attach(conexao_.get());
+        controller_ = std::make_unique<station::StationController>(
+            host::DataModule_Library->Database1, avisos_);
+        controller_->FormShow();
+        controller_->selecionarLinha(3);
+        controller_->setPausaConfirmacao(std::chrono::milliseconds(0));
+        ciclo_.reset(station::TThreadLeitura::Create(*controller_));
+        if (!ciclo_) {
+            std::fprintf(stderr, "the cycle could not be prepared\n");
+            std::exit(1);
+        }
+        ciclo_->posicoesAmostra.semear();
+        ciclo_->aoConfirmarCaixa = [this] { confirmada_ = Relogio::now(); };
+        // The history's pages still being written back would slow the first case's commits.
+        ::sync();
+        QThread::sleep(2);
     }
     ~Planta() {
-        if (ciclo && ciclo->v_gera_etiqueta)
-            ciclo->v_gera_etiqueta->aguardarLiberacao();
-        if (ciclo)
-            ciclo->LiberarConsultas();
-        ciclo.reset();
-        estacao.reset();
+        if (ciclo_ && ciclo_->v_gera_etiqueta)
+            ciclo_->v_gera_etiqueta->aguardarLiberacao();
+        if (ciclo_) {
+            ciclo_->LiberarConsultas();
+            ciclo_->DesconectarThread();
+        }
+        ciclo_.reset();
+        controller_.reset();
+        QCoreApplication::processEvents();
         delete host::DataModule_Library;
         host::DataModule_Library = nullptr;
     }
 
-    void sql(const QString& texto) { db::Query(*conexao, texto).execSql(); }
+    QString pasta() const { return pasta_.path(); }
 
-    void preparar(int linha) {
+    Resultado medir(const Caso& caso, int caixas) {
+        Resultado r;
+        const long comandos0 = contador_->total;
+        const auto commits0 = contador_->base().commits();
+        contador_->esquecerTempos();
+        long comandosAteCommit = 0;
+        for (int n = 0; n < caixas; ++n) {
+            const QString texto = QStringLiteral("%1%2R1004%%3g")
+                                      .arg(caso.codigo, 9, 10, QLatin1Char('0'))
+                                      .arg(caso.primeira + n, 10, 10, QLatin1Char('0'))
+                                      .arg(caso.gramas);
+            station::TThreadLeitura& c = *ciclo_;
+            c.LimparLeitura();
+            confirmada_ = {};
+            const long antes = contador_->doCiclo;
+            const auto inicio = Relogio::now();
+            c.FRetorno = texto;
+            c.DecodificarRetorno();
+            const bool gravada = c.vERRO.isEmpty() && c.ProcessarCaixa();
+            long ateCommit = contador_->doCiclo - antes;
+            if (!c.vERRO.isEmpty()) {
+                c.RegistrarErroProducao();
+                if (confirmada_ == Relogio::time_point{}) {
+                    confirmada_ = Relogio::now();
+                    ateCommit = contador_->doCiclo - antes;
+                }
+            }
+            const auto fim = Relogio::now();
+            if (gravada != caso.aceita || (caso.aceita && !c.vERRO.isEmpty())) {
+                if (r.erradas++ == 0)
+                    r.primeiroErro = c.vERRO;
+                continue;
+            }
+            r.ateCommit.push_back(ms(confirmada_ - inicio));
+            if (gravada)
+                r.etiqueta.push_back(ms(fim - confirmada_));
+            comandosAteCommit += ateCommit;
+            agora_ += 1.0 / 86400; // a box a second
+            // The window's queued work (monitor lines) would pile up otherwise.
+            if (n % 50 == 0)
+                QCoreApplication::processEvents();
+        }
+        const double feitas = std::max<double>(1, caixas);
+        r.commits = static_cast<double>(contador_->base().commits() - commits0) / feitas;
+        r.comandos = static_cast<double>(contador_->total - comandos0) / feitas;
+        r.comandosAteCommit = static_cast<double>(comandosAteCommit) / feitas;
+        contador_->imprimirMaisLentos(feitas);
+        return r;
+    }
+
+private:
+    void sql(const QString& texto) { db::Query(*conexao_, texto).execSql(); }
+
+    void preparar(int caixas) {
+        QTcpServer sonda;
+        sonda.listen(QHostAddress::LocalHost, 0);
+        const quint16 porta = sonda.serverPort();
+        sonda.close();
+        sql(QStringLiteral("UPDATE korvo_pcp.linha_producao SET port_automatizacao = %1 "
+                           "WHERE id_linha_producao = 3")
+                .arg(porta));
         sql(QStringLiteral("UPDATE korvo_pcp.parametro_balanca SET porta_impressora_1 = '%1'")
-                .arg(pasta.filePath(QStringLiteral("etiquetas.prn"))));
-        sql(QStringLiteral("UPDATE korvo_pcp.item_tabela_pcp SET quantidade_produzir = 10000000, "
-                           "limite_minimo_peso = 1, limite_maximo_peso = 100"));
+                .arg(pasta_.filePath(QStringLiteral("etiquetas.prn"))));
+        sql(QStringLiteral("UPDATE korvo_pcp.item_tabela_pcp SET quantidade_produzir = 10000000"));
+        // The item of the third product is planned by weight.
+        sql(QStringLiteral("UPDATE korvo_pcp.item_tabela_pcp SET tipo_unidade_medida = 'P' "
+                           "WHERE sequencial_produto = 1002"));
         // Lots of 200 kg, no samples: every box is stored, every tenth opens a lot.
         sql(QStringLiteral(
             "UPDATE korvo_pec.destino_abate SET utiliza_coleta_lote = 0, tempo_parada_lote = 1"));
         // Pre-labels of today for the boxes to come.
-        sql(QStringLiteral("INSERT INTO korvo_pcp.pre_etiqueta (id_pre_etiqueta, "
-                           "id_linha_producao, sequencial_produto, "
-                           "amostra, amostra_automatica, ultima_etiqueta_lote, data_criacao) "
-                           "SELECT 5000000 + h.id_lote_entrada - 100000000, %1, %2, 'N', 0, 0, %3 "
-                           "FROM korvo_pcp.lote_entrada h WHERE h.id_lote_entrada < 100003000")
-                .arg(linha)
-                .arg(linha == 3 ? 1006 : 1001)
-                .arg(kHoje + 0.25));
-        estacao = std::make_unique<EstacaoTeste>(host::DataModule_Library->Database1);
-        estacao->escolherLinha(linha);
-        ciclo = std::make_unique<production::CicloProducao>(*estacao);
-        ciclo->CriarConsultas();
-        ciclo->posicoesAmostra.semear();
-        ciclo->ambienteEtiqueta.pausaConfirmacao = std::chrono::milliseconds(0);
-        ciclo->Q_LinhaProducao->setParam(QStringLiteral("id_linha_producao"), linha);
-        ciclo->Q_LinhaProducao->open();
-    }
-
-    // What the cycle knows once the station string of box n is decoded.
-    void lerCaixa(int linha, int n) {
-        production::CicloProducao& c = *ciclo;
-        c.LimparLeitura();
-        c.FCodigoProduto = linha == 3 ? QStringLiteral("100106") : QStringLiteral("100101");
-        c.FNumeroCaixa = QStringLiteral("%1").arg(5000000 + n, 10, 10, QLatin1Char('0'));
-        c.FPecas = QStringLiteral("04");
-        c.Peso_Gravar = 20.8;
-        c.FRetorno = QStringLiteral("000%1%2R1004%20800g").arg(c.FCodigoProduto, c.FNumeroCaixa);
-        c.vLinhaProducao = linha;
-        c.vEmpresa = 1;
-        c.Operacao = QStringLiteral("D");
-        c.v_origem = c.Operacao;
-        c.Origem = QStringLiteral("P");
-        c.codigo_almoxarifado = 10;
-        c.utiliza_rendimento = Variant(0);
-    }
-};
-
-double percentil(std::vector<double> tempos, double p) {
-    std::sort(tempos.begin(), tempos.end());
-    return tempos.at(static_cast<size_t>(p * static_cast<double>(tempos.size() - 1)));
-}
-
-// range(0): history size; range(1): the line (1 plain destination, 3 separation lots).
-void BM_CaixaAceita(benchmark::State& state) {
-    const int historico = static_cast<int>(state.range(0));
-    const int linha = static_cast<int>(state.range(1));
-    Planta planta(historico, linha);
-    std::vector<double> tempos;
-    int n = 0;
-    const long comandos0 = planta.contador->total;
-    const long doCiclo0 = planta.contador->doCiclo;
-    const auto commits0 = planta.contador->base().commits();
-    planta.contador->tempos.clear();
-    for (auto _ : state) {
-        planta.lerCaixa(linha, n++);
-        const auto inicio = std::chrono::steady_clock::now();
-        const bool gravada = planta.ciclo->ProcessarCaixa();
-        const auto fim = std::chrono::steady_clock::now();
-        if (!gravada || !planta.ciclo->vERRO.isEmpty()) {
-            state.SkipWithError(planta.ciclo->vERRO.toUtf8().constData());
-            break;
+        db::Query insere(*conexao_,
+                         QStringLiteral("INSERT INTO korvo_pcp.pre_etiqueta (id_pre_etiqueta, "
+                                        "id_linha_producao, sequencial_produto, amostra, "
+                                        "amostra_automatica, ultima_etiqueta_lote, data_criacao) "
+                                        "VALUES (:id, :linha, :produto, 'N', 0, 0, :criacao)"));
+        db::Transaction transacao(*conexao_);
+        for (const Caso& caso : kCasos) {
+            for (int n = 0; n < caixas; ++n) {
+                insere.setParam(QStringLiteral("id"), caso.primeira + n);
+                insere.setParam(QStringLiteral("linha"), caso.linha);
+                insere.setParam(QStringLiteral("produto"), caso.produto);
+                insere.setParam(QStringLiteral("criacao"), Variant::dateTime(kHoje + 0.25));
+                insere.execSql();
+            }
         }
-        tempos.push_back(std::chrono::duration<double, std::milli>(fim - inicio).count());
-        planta.agora += 1.0 / 86400; // a box a second
+        transacao.commit();
     }
-    if (tempos.empty())
-        return;
-    const double caixas = static_cast<double>(tempos.size());
-    state.counters["median_ms"] = percentil(tempos, 0.5);
-    state.counters["p99_ms"] = percentil(tempos, 0.99);
-    state.counters["statements_per_box"] =
-        static_cast<double>(planta.contador->total - comandos0) / caixas;
-    state.counters["cycle_statements_per_box"] =
-        static_cast<double>(planta.contador->doCiclo - doCiclo0) / caixas;
-    state.counters["commits_per_box"] =
-        static_cast<double>(planta.contador->base().commits() - commits0) / caixas;
-    std::fprintf(stderr, "history %d, line %d: statements taking most time\n", historico, linha);
-    planta.contador->imprimirMaisLentos(caixas);
-}
-BENCHMARK(BM_CaixaAceita)
-    ->ArgNames({"history", "line"})
-    ->Args({10000, 1})
-    ->Args({1000000, 1})
-    ->Args({10000, 3})
-    ->Args({1000000, 3})
-    ->Iterations(2000)
-    ->Unit(benchmark::kMillisecond);
+
+    QTemporaryDir pasta_;
+    double agora_ = kHoje + 0.5;
+    std::unique_ptr<db::Connection> conexao_;
+    Contador* contador_ = nullptr;
+    HeadlessNotifier avisos_;
+    std::unique_ptr<station::StationController> controller_;
+    std::unique_ptr<station::TThreadLeitura> ciclo_;
+    Relogio::time_point confirmada_{};
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("korvo.*.info=false\nkorvo.*.warning=false"));
+    const int caixas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+    QList<int> historicos{10000, 1000000};
+    if (argc > 2) {
+        historicos.clear();
+        for (const QString& n : QString::fromLatin1(argv[2]).split(QLatin1Char(',')))
+            historicos.append(n.toInt());
+    }
+
+    struct Linha {
+        int historico;
+        const Caso* caso;
+        Resultado r;
+    };
+    QList<Linha> linhas;
+    std::vector<double> simples;
+    for (int historico : historicos) {
+        std::printf("history %d: preparing the plant...\n", historico);
+        Planta planta(historico, caixas);
+        if (simples.empty())
+            simples = commitsSimples(planta.pasta() + QStringLiteral("/simples.db"), 500);
+        const QString soCaso = qEnvironmentVariable("KORVO_BENCH_CASE");
+        for (const Caso& caso : kCasos) {
+            if (!soCaso.isEmpty() && !QString::fromUtf8(caso.nome).contains(soCaso))
+                continue;
+            std::printf("  %s\n", caso.nome);
+            linhas.append({historico, &caso, planta.medir(caso, caixas)});
+            if (linhas.last().r.erradas > 0)
+                std::printf("    %d boxes did not go as expected, the first: %s\n",
+                            linhas.last().r.erradas, qPrintable(linhas.last().r.primeiroErro));
+        }
+    }
+
+    const double simplesMediana = percentil(simples, 0.5);
+    std::printf("\nbare durable commit (WAL, synchronous FULL, two small inserts), 500 runs: "
+                "median %.3f ms, p99 %.3f ms\n",
+                simplesMediana, percentil(simples, 0.99));
+    std::printf("\nstation string handed to the cycle -> box's transaction committed, %d boxes "
+                "per case (label job apart)\n",
+                caixas);
+    std::printf("%-28s %9s %9s %9s %12s %11s %10s %9s %14s\n", "case", "history", "median", "p99",
+                "commits/box", "statements", "to commit", "x commit", "label median");
+    for (const Linha& l : std::as_const(linhas)) {
+        const double mediana = percentil(l.r.ateCommit, 0.5);
+        std::printf("%-28s %9d %6.3f ms %6.3f ms %12.2f %11.1f %10.1f %9.2f %11.3f ms\n",
+                    l.caso->nome, l.historico, mediana, percentil(l.r.ateCommit, 0.99), l.r.commits,
+                    l.r.comandos, l.r.comandosAteCommit,
+                    simplesMediana > 0 ? mediana / simplesMediana : 0,
+                    percentil(l.r.etiqueta, 0.5));
+    }
+    return 0;
+}

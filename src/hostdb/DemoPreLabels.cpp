@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Transaction.h"
 
 #include <QList>
 
@@ -36,6 +37,9 @@ qint64 DemoPreLabels::create(db::Connection& connection, qint64 line, int count)
         produtos.append(row.at(0));
     if (produtos.isEmpty())
         throw Error(QStringLiteral("line %1 has no pre-label to copy a product from").arg(line));
+    // The ids follow the highest one: stations on the same database may add theirs at the same
+    // time, each in one transaction that holds the database until its ids are written.
+    db::Transaction transacao(connection);
     const qint64 primeiro = connection.run(kMaiorId, {}).rows.at(0).at(0).toInt64() + 1;
     for (int i = 0; i < count; ++i) {
         const qint64 id = primeiro + i;
@@ -45,6 +49,7 @@ qint64 DemoPreLabels::create(db::Connection& connection, qint64 line, int count)
         valores.set(QStringLiteral("produto"), produtos.at(i % produtos.size()));
         connection.run(kInserir, valores);
     }
+    transacao.commit();
     return primeiro;
 }
 

@@ -140,7 +140,8 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
         throw DatabaseError(QStringLiteral("Cannot open database %1: %2").arg(path, message));
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 10000);
+    // Another station's transaction on the same file is waited for, up to a limit.
+    SqliteStatement::waitWhenBusy(db_);
     // A committed box must survive a power cut.
     SqliteStatement::exec(db_, "PRAGMA journal_mode=WAL");
     SqliteStatement::exec(db_, "PRAGMA synchronous=FULL");
@@ -151,6 +152,7 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
     sequences_ = std::make_unique<Sequences>(db_);
     packageStatements_ = std::make_unique<StatementCache>(db_);
     session_->statements = packageStatements_.get();
+    sequences_->keepStatementsIn(packageStatements_.get());
     SqliteSession::prepare(db_, session_.get(), sequences_.get());
     loadColumnTypes();
 }
@@ -456,9 +458,16 @@ void EmbeddedDatabase::collect(Prepared& statement, const db::ParsedSql& sql,
         fail(QString::fromUtf8(sqlite3_sql(stmt)));
 }
 
+QString EmbeddedDatabase::forValues(const db::ParsedSql& sql, const QList<Variant>& values) {
+    auto it = optionalFilters_.find(sql.text);
+    if (it == optionalFilters_.end())
+        it = optionalFilters_.insert(sql.text, OptionalFilters::find(sql.text, sql.names));
+    return it->isEmpty() ? sql.text : it->variant(values);
+}
+
 db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql,
                                               const QList<Variant>& values) {
-    const RewrittenStatement& statement = rewritten(sql.text);
+    const RewrittenStatement& statement = rewritten(forValues(sql, values));
     db::StatementResult result;
     for (const RewrittenStep& step : statement.steps) {
         Prepared& statement = prepared(step.sql);
@@ -485,8 +494,48 @@ db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql,
     return result;
 }
 
+QStringList EmbeddedDatabase::queryPlan(const db::ParsedSql& sql, const QList<Variant>& values) {
+    QStringList lines;
+    for (const RewrittenStep& step : rewritten(forValues(sql, values)).steps) {
+        SqliteStatement plan(db_, QStringLiteral("EXPLAIN QUERY PLAN ") + step.sql);
+        QHash<qint64, int> depth;
+        while (plan.stepRow()) {
+            const int level = depth.value(plan.columnInt(1), -1) + 1;
+            depth.insert(plan.columnInt(0), level);
+            lines.append(QString(level * 2, QLatin1Char(' ')) + plan.columnText(3));
+        }
+    }
+    return lines;
+}
+
+void EmbeddedDatabase::begin(db::TransactionMode mode) {
+    SqliteStatement::exec(db_,
+                          mode == db::TransactionMode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+void EmbeddedDatabase::commit() {
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return;
+    const QString message = SqliteStatement::errorMessage(db_);
+    // SQLite keeps a transaction whose commit failed open; it is undone here.
+    rollback();
+    throw DatabaseError(message, QStringLiteral("COMMIT"));
+}
+
+void EmbeddedDatabase::rollback() {
+    // Some errors (a full disk, an I/O error) have already rolled the transaction back.
+    if (!sqlite3_get_autocommit(db_))
+        SqliteStatement::exec(db_, "ROLLBACK");
+    try {
+        sequences_->restoreReservations();
+    } catch (const DatabaseError& e) {
+        qCWarning(lcHostDb).noquote()
+            << "sequence reservations not written back yet:" << e.message();
+    }
+}
+
 void EmbeddedDatabase::fail(const QString& statement) const {
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), statement);
+    throw DatabaseError(SqliteStatement::errorMessage(db_), statement);
 }
 
 } // namespace korvo::hostdb

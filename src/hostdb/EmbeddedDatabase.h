@@ -7,6 +7,7 @@
 // conversion with format models, comparison); the host's packages (HostPackages); the schema and
 // the demo seed (sql/, built in through hostdb.qrc). It includes platform/ only.
 
+#include "hostdb/OptionalFilters.h"
 #include "hostdb/OracleRewriter.h"
 #include "hostdb/Sequences.h"
 #include "hostdb/SessionState.h"
@@ -49,8 +50,18 @@ public:
     static QString defaultDemoPath();
 
     db::StatementResult execute(const db::ParsedSql& sql, const QList<Variant>& values) override;
+    // Immediate takes SQLite's write lock at once (other connections' writes wait for the
+    // commit), so that what the transaction reads stays as read until it writes.
+    void begin(db::TransactionMode mode) override;
+    void commit() override;
+    void rollback() override;
     QString description() const override;
     int columnLength(const QString& table, const QString& column) override;
+
+    // SQLite's plan for each step of a statement as execute would run it with these values
+    // (EXPLAIN QUERY PLAN), one line per plan node, indented by depth: for finding why a
+    // statement is slow.
+    QStringList queryPlan(const db::ParsedSql& sql, const QList<Variant>& values);
 
     SessionState& session() { return *session_; }
     sqlite3* handle() const { return db_; }
@@ -68,6 +79,8 @@ private:
     };
 
     const RewrittenStatement& rewritten(const QString& positionalSql);
+    // The statement's text for these values (see OptionalFilters).
+    QString forValues(const db::ParsedSql& sql, const QList<Variant>& values);
     Prepared& prepared(const QString& sqliteSql);
     void bind(sqlite3_stmt* stmt, int index, const Variant& value);
     void describeColumns(Prepared& statement, const db::ParsedSql& sql);
@@ -85,6 +98,7 @@ private:
     std::unique_ptr<StatementCache> packageStatements_;
     OracleRewriter rewriter_;
     QHash<QString, RewrittenStatement> rewriteCache_;
+    QHash<QString, OptionalFilters> optionalFilters_;
     QHash<QString, Prepared> statementCache_;
 };
 

@@ -241,8 +241,37 @@ QHash<qsizetype, QString> OracleRewriter::implicitConversions(const QList<SqlTok
     return wraps;
 }
 
+namespace {
+
+// Oracle's row locks: SELECT ... FOR UPDATE [OF ...] [NOWAIT | WAIT n | SKIP LOCKED], always
+// the statement's last clause. SQLite has none; the transaction that runs such a statement
+// holds the database's write lock instead.
+void dropRowLock(QList<SqlToken>& tokens) {
+    int depth = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const SqlToken& t = tokens.at(i);
+        if (t.isSymbol(QLatin1String("(")))
+            ++depth;
+        else if (t.isSymbol(QLatin1String(")")))
+            --depth;
+        if (depth != 0 || !t.isWord(QLatin1String("FOR")))
+            continue;
+        const qsizetype next = nextSignificant(tokens, i + 1);
+        if (next >= 0 && tokens.at(next).isWord(QLatin1String("UPDATE"))) {
+            qsizetype end = i;
+            while (end > 0 && !tokens.at(end - 1).isSignificant())
+                --end;
+            tokens.erase(tokens.begin() + end, tokens.end());
+            return;
+        }
+    }
+}
+
+} // namespace
+
 QString OracleRewriter::rewriteOne(const QString& sql) const {
     QList<SqlToken> tokens = SqlTokenizer::tokenize(sql);
+    dropRowLock(tokens);
     const QHash<qsizetype, QString> wraps = implicitConversions(tokens);
     QList<SqlToken> out;
     out.reserve(tokens.size() + 8);

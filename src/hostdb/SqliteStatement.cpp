@@ -5,6 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace korvo::hostdb {
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) : db_(db) {
@@ -33,8 +36,33 @@ SqliteStatement::~SqliteStatement() {
         sqlite3_finalize(stmt_);
 }
 
+void SqliteStatement::waitWhenBusy(sqlite3* db) {
+    sqlite3_busy_handler(
+        db,
+        [](void*, int tries) {
+            // One wait for a lock is one run of tries on one thread.
+            thread_local std::chrono::steady_clock::time_point inicio;
+            const auto agora = std::chrono::steady_clock::now();
+            if (tries == 0)
+                inicio = agora;
+            if (agora - inicio >= std::chrono::milliseconds(kBusyTimeoutMs))
+                return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return 1;
+        },
+        nullptr);
+}
+
+QString SqliteStatement::errorMessage(sqlite3* db) {
+    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
+    const int code = sqlite3_errcode(db) & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return QStringLiteral("Banco de dados ocupado: ") + text;
+    return text;
+}
+
 void SqliteStatement::fail() const {
-    throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)),
+    throw db::DatabaseError(errorMessage(db_),
                             stmt_ ? QString::fromUtf8(sqlite3_sql(stmt_)) : QString());
 }
 
@@ -92,12 +120,8 @@ bool SqliteStatement::columnIsNull(int index) const {
 }
 
 void SqliteStatement::exec(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : "unknown error");
-        sqlite3_free(error);
-        throw db::DatabaseError(message, QString::fromUtf8(sql));
-    }
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw db::DatabaseError(errorMessage(db), QString::fromUtf8(sql));
 }
 
 } // namespace korvo::hostdb

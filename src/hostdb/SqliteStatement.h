@@ -34,6 +34,17 @@ public:
     bool columnIsNull(int index) const;
 
     static void exec(sqlite3* db, const char* sql);
+    // The connection's last error as the station reports it: a database that stayed locked
+    // by another connection past the busy time-out is "Banco de dados ocupado" with SQLite's
+    // own text.
+    static QString errorMessage(sqlite3* db);
+    // How long a connection waits for another one's lock before it gives up.
+    static constexpr int kBusyTimeoutMs = 5000;
+    // Makes the connection wait for another connection's lock up to kBusyTimeoutMs, trying
+    // again every millisecond: several stations take turns at the write lock, each holding it
+    // for a box (a few milliseconds), and SQLite's own back-off, which sleeps longer and longer,
+    // would leave the lock unused between them.
+    static void waitWhenBusy(sqlite3* db);
 
 private:
     [[noreturn]] void fail() const;

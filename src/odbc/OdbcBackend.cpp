@@ -35,6 +35,10 @@ OdbcBackend::OdbcBackend(const QString& connectionString)
         checkExtension();
         loadColumnTypes();
     }
+    SQLUSMALLINT behaviour = SQL_CB_PRESERVE;
+    if (SQL_SUCCEEDED(SQLGetInfo(connection_.get(), SQL_CURSOR_COMMIT_BEHAVIOR, &behaviour,
+                                 sizeof(behaviour), nullptr)))
+        statementsSurviveTransactions_ = behaviour == SQL_CB_PRESERVE;
     dataSource_ = connectionInfo(SQL_DATA_SOURCE_NAME);
     // Without a data source name: the database the string names (SQLite's file, Oracle's DBQ).
     for (const char* key : {"Database", "DBQ"}) {
@@ -55,6 +59,10 @@ bool OdbcBackend::completeSqliteSettings() {
     if (OdbcConnectionString::value(connectionString_, QStringLiteral("LoadExt")).isEmpty())
         connectionString_ = OdbcConnectionString::with(connectionString_, QStringLiteral("LoadExt"),
                                                        sqliteExtensionPath());
+    // Another station's transaction is waited for as long as on the embedded database.
+    if (OdbcConnectionString::value(connectionString_, QStringLiteral("Timeout")).isEmpty())
+        connectionString_ = OdbcConnectionString::with(connectionString_, QStringLiteral("Timeout"),
+                                                       QStringLiteral("5000"));
     // A committed box survives a power cut, as on the embedded database.
     if (OdbcConnectionString::value(connectionString_, QStringLiteral("SyncPragma")).isEmpty())
         connectionString_ = OdbcConnectionString::with(
@@ -81,9 +89,58 @@ void OdbcBackend::connect(const QString& connectionString) {
         failConnection(QStringLiteral("Cannot connect to %1")
                            .arg(OdbcConnectionString::masked(connectionString)));
     // Each statement is its own transaction, as the station expects of the host's connection.
+    setAutocommit(true);
+}
+
+void OdbcBackend::setAutocommit(bool on) {
+    const auto value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
     if (!SQL_SUCCEEDED(SQLSetConnectAttr(connection_.get(), SQL_ATTR_AUTOCOMMIT,
-                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0)))
-        failConnection(QStringLiteral("Cannot turn on autocommit"));
+                                         reinterpret_cast<SQLPOINTER>(value), 0)))
+        failConnection(on ? QStringLiteral("Cannot turn on autocommit")
+                          : QStringLiteral("Cannot turn off autocommit"));
+}
+
+void OdbcBackend::begin(db::TransactionMode mode) {
+    setAutocommit(false);
+    if (dialect_ != OdbcDialect::Sqlite || mode != db::TransactionMode::Immediate)
+        return;
+    // The driver begins a deferred transaction at the first statement; a write that changes
+    // nothing takes SQLite's write lock with it (waiting for another connection's, up to the
+    // data source's Timeout).
+    try {
+        db::StatementResult ignored;
+        prepared(QStringLiteral("UPDATE sys__meta SET value = value WHERE 0")).run({}, {}, ignored);
+    } catch (...) {
+        endTransaction(SQL_ROLLBACK);
+        throw;
+    }
+}
+
+void OdbcBackend::endTransaction(SQLSMALLINT completion) {
+    const bool ok = SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, connection_.get(), completion));
+    const QString diagnostics = ok ? QString() : connection_.diagnostics();
+    if (!ok && completion == SQL_COMMIT)
+        SQLEndTran(SQL_HANDLE_DBC, connection_.get(), SQL_ROLLBACK);
+    if (!statementsSurviveTransactions_)
+        statementCache_.clear();
+    setAutocommit(true);
+    if (!ok)
+        failConnection((completion == SQL_COMMIT ? QStringLiteral("Commit failed")
+                                                 : QStringLiteral("Rollback failed")) +
+                       QLatin1String(": ") + diagnostics);
+    if (completion == SQL_ROLLBACK && dialect_ == OdbcDialect::Sqlite) {
+        // Sequence blocks reserved inside the undone transaction are written back.
+        db::StatementResult ignored;
+        prepared(QStringLiteral("SELECT korvo__restore_sequences()")).run({}, {}, ignored);
+    }
+}
+
+void OdbcBackend::commit() {
+    endTransaction(SQL_COMMIT);
+}
+
+void OdbcBackend::rollback() {
+    endTransaction(SQL_ROLLBACK);
 }
 
 void OdbcBackend::failConnection(const QString& what) const {

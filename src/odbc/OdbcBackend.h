@@ -27,12 +27,17 @@ namespace korvo::odbc {
 class OdbcBackend : public db::Backend {
 public:
     // Connects with an ODBC connection string ("DSN=plant;UID=korvo;PWD=..." or
-    // "Driver=...;Database=..."). Every statement commits by itself. Throws DatabaseError with
-    // the driver's message; the password never appears in it.
+    // "Driver=...;Database=..."). Every statement commits by itself outside a transaction.
+    // Throws DatabaseError with the driver's message; the password never appears in it.
     explicit OdbcBackend(const QString& connectionString);
     ~OdbcBackend() override;
 
     db::StatementResult execute(const db::ParsedSql& sql, const QList<Variant>& values) override;
+    // Autocommit off for the transaction, on again after it. On an SQLite data source an
+    // immediate transaction takes the write lock with its first statement.
+    void begin(db::TransactionMode mode) override;
+    void commit() override;
+    void rollback() override;
     QString description() const override;
     int columnLength(const QString& table, const QString& column) override;
 
@@ -53,6 +58,8 @@ private:
     void loadColumnTypes();
     int oracleColumnLength(const QString& table, const QString& column);
     OdbcStatement& prepared(const QString& sql);
+    void setAutocommit(bool on);
+    void endTransaction(SQLSMALLINT completion);
     [[noreturn]] void failConnection(const QString& what) const;
 
     QString connectionString_; // never logged or shown: it may hold the password
@@ -61,6 +68,8 @@ private:
     OdbcDialect dialect_ = OdbcDialect::Oracle;
     QString dbmsName_;
     QString dataSource_;
+    // Whether prepared statements survive the end of a transaction (SQL_CB_PRESERVE).
+    bool statementsSurviveTransactions_ = true;
     std::unique_ptr<hostdb::OracleRewriter> rewriter_;
     QHash<QString, hostdb::RewrittenStatement> rewriteCache_;
     QHash<QString, std::shared_ptr<OdbcStatement>> statementCache_;

@@ -104,6 +104,12 @@ void OdbcStatement::fail() const {
     QString message = stmt_.diagnostics(dialect_ == OdbcDialect::Sqlite);
     if (message.isEmpty())
         message = QStringLiteral("The ODBC driver reported an error without a message");
+    // SQLite's driver gives up on another connection's lock after its Timeout, with SQLite's
+    // text; the station says so as the embedded database does.
+    if (dialect_ == OdbcDialect::Sqlite &&
+        (message.contains(QLatin1String("database is locked")) ||
+         message.contains(QLatin1String("database table is locked"))))
+        message.prepend(QStringLiteral("Banco de dados ocupado: "));
     throw DatabaseError(message, sql_);
 }
 

@@ -6,8 +6,10 @@
 #include "production/CicloProducao.h"
 
 #include "host/TDataModule_Library.h"
+#include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "production/EstacaoProducao.h"
 #include "production/ProductionStatements.h"
 
@@ -97,6 +99,7 @@ void CicloProducao::LimparLeitura() {
     vIdProcesso = 0;
     vEmpresa = 0;
     layout_padrao = true;
+    registroRecusa_ = 0;
     estacao_.LimparRetornosSerial();
 }
 
@@ -109,12 +112,59 @@ bool CicloProducao::ProcessarCaixa() {
         ValidarPeso();
     if (vERRO.isEmpty())
         ValidarPecasMateriaPrima();
-    if (vERRO.isEmpty())
-        ProcessarLoteSeparacao();
     if (!vERRO.isEmpty())
         return false;
+    // The lot step writes the lot and the pre-label even for a box it then refuses: those
+    // writes and the box's records commit together. The lot step also reads in it, so that
+    // what it read (the lot's weight, its last sequence) is still so when it writes.
+    iniciarTransacaoCaixa();
+    try {
+        ProcessarLoteSeparacao();
+        if (!vERRO.isEmpty())
+            registroRecusa_ = gravarRecusa(Registro::Caixa);
+    } catch (...) {
+        desfazerTransacaoCaixa();
+        throw;
+    }
+    if (!vERRO.isEmpty()) {
+        confirmarTransacaoCaixa();
+        return false;
+    }
     GravarLoteEntrada();
     return true;
+}
+
+// ---- the box's transaction ----------------------------------------------------------------
+
+void CicloProducao::iniciarTransacaoCaixa() {
+    if (!transacaoCaixa_)
+        transacaoCaixa_ = std::make_unique<db::Transaction>(database().connection());
+}
+
+void CicloProducao::confirmarTransacaoCaixa() {
+    try {
+        transacaoCaixa_->commit();
+    } catch (...) {
+        transacaoCaixa_.reset();
+        vIdLoteEntrada = 0;
+        registroRecusa_ = 0;
+        throw;
+    }
+    transacaoCaixa_.reset();
+    if (aoConfirmarCaixa)
+        aoConfirmarCaixa();
+}
+
+// The stock entry drawn for the box does not exist once the box is undone: the cycle's error
+// record must not name it (its pre-label would read as used, and the box could never be
+// entered again).
+void CicloProducao::desfazerTransacaoCaixa() {
+    if (!transacaoCaixa_)
+        return;
+    transacaoCaixa_->rollback();
+    transacaoCaixa_.reset();
+    vIdLoteEntrada = 0;
+    registroRecusa_ = 0;
 }
 
 } // namespace korvo::production

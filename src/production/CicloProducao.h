@@ -16,12 +16,14 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace korvo::db {
 class Database;
 class Query;
+class Transaction;
 } // namespace korvo::db
 
 namespace korvo::production {
@@ -36,6 +38,11 @@ class EstacaoProducao;
 // Every step runs on the cycle's thread. A refusal is a value: a step sets vERRO to a text of the
 // error table and the cycle skips the later steps of the box; exceptions are unexpected failures
 // (database errors, conversion errors) that end the cycle through its general error path.
+//
+// A box's writes are one transaction: its separation lot and pre-label, its stock entry, its
+// order item, its box number and its record commit together or not at all, before its label job
+// starts; an exception inside the box rolls all of them back. A refused box's record is a
+// transaction of its own (or goes with the lot's writes when the lot step refused the box).
 class CicloProducao {
 public:
     // How a refused box's log row is written.
@@ -64,6 +71,8 @@ public:
     // The production steps of a decoded box in the cycle's order, each skipped once vERRO is
     // set, then, when none refused it, the box is stored and labelled. True when it was stored
     // (a failed label job still leaves ERROR_9992 in vERRO: the box then is refused as well).
+    // A box that the separation-lot step refused has its record written with the lot's writes;
+    // RegistrarErroProducao then only returns that record's id.
     bool ProcessarCaixa();
 
     // Order and product context. Needs the box's fields from the decoding (Operacao, v_origem,
@@ -86,9 +95,11 @@ public:
     void ProcessarLoteSeparacao();
     bool CaixaSorteada(int sequencia) const;
 
-    // Writing the box.
+    // Writing the box: its records in the box's transaction (joining the one the lot step
+    // began), committed, then its label.
     void GravarLoteEntrada();
-    // Writes the refused box's log row; returns its id (handed to the error label).
+    // Writes the refused box's log row in a transaction of its own; returns its id (handed to
+    // the error label).
     double RegistrarErroProducao(Registro registro = Registro::Caixa);
     void GerarEtiqueta(int quantidade, const QString& numero);
     double BuscarLayoutImpressao();
@@ -167,6 +178,10 @@ public:
     // Whether the last box that joined a lot left no room for another average box.
     bool ultimaCaixaLote = false;
 
+    // Called on the cycle's thread as soon as a box's transaction has committed (an accepted box
+    // before its label job starts, a box refused by the lot step with its record); may be empty.
+    std::function<void()> aoConfirmarCaixa;
+
     // ---- labels -------------------------------------------------------------------------------
     // The thread the cycle's label jobs run on, kept from one box to the next.
     labels::ExecutorEtiquetas executorEtiquetas;
@@ -238,7 +253,13 @@ private:
     void lerAmostraGuardada(Lote& lote);
     void escolherAmostra(Lote& lote);
     void alterarPreEtiqueta(const Lote& lote);
+    // The box's transaction.
+    void iniciarTransacaoCaixa();
+    void confirmarTransacaoCaixa();
+    void desfazerTransacaoCaixa();
     // Writing steps.
+    QString gravarCaixa();
+    double gravarRecusa(Registro registro);
     void inserirLoteEntrada(const QString& numero);
     double proximoIdProducaoAutomatica();
     QString textoDoRegistro(const QString& texto, const QString& coluna);
@@ -249,6 +270,10 @@ private:
     void preencherEtiqueta(labels::TEtiqueta& etq, int quantidade, const QString& numero);
 
     EstacaoProducao& estacao_;
+    // Open from the box's first write to its commit.
+    std::unique_ptr<db::Transaction> transacaoCaixa_;
+    // The record of a box refused by the lot step, written with the lot's writes (0: none).
+    double registroRecusa_ = 0;
     // The order and item the product details were read for (parameters of Q_DetalhesProduto).
     double ordemProducao_ = 0;
     double itemTabelaPcp_ = 0;

@@ -10,6 +10,7 @@
 #include "platform/TextFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "production/CicloProducaoAuxiliares.h"
 #include "production/EstacaoProducao.h"
 #include "production/ProductionLog.h"
@@ -17,6 +18,7 @@
 #include "production/TabelaErros.h"
 
 #include <cmath>
+#include <utility>
 
 namespace korvo::production {
 
@@ -66,6 +68,21 @@ double arredondar3(double valor) {
 // ---- writing the box ------------------------------------------------------------------------
 
 void CicloProducao::GravarLoteEntrada() {
+    iniciarTransacaoCaixa();
+    QString numero;
+    try {
+        numero = gravarCaixa();
+    } catch (...) {
+        desfazerTransacaoCaixa();
+        throw;
+    }
+    confirmarTransacaoCaixa();
+    // The label job reads the committed box; its failure no longer touches the box.
+    GerarEtiqueta(1, numero);
+}
+
+// The accepted box's records: stock entry with its number, the order item, the record.
+QString CicloProducao::gravarCaixa() {
     db::Query& id = prepararAux(ProductionStatements::ProximoIdLoteEntrada);
     id.open();
     vIdLoteEntrada = id.field(u"id_lote_entrada"_s).asFloat();
@@ -83,7 +100,7 @@ void CicloProducao::GravarLoteEntrada() {
     inserirRegistroProducao(vLinhaProducao, textoParaNumero(FNumeroCaixa), vIdLoteEntrada,
                             Variant::dateTime(dataObrigatoria(data_producao)),
                             u"Gerado Lote Entrada"_s, numero_op);
-    GerarEtiqueta(1, numero);
+    return numero;
 }
 
 void CicloProducao::inserirLoteEntrada(const QString& numero) {
@@ -153,6 +170,17 @@ double CicloProducao::inserirRegistroProducao(const Variant& idLinha, const Vari
 }
 
 double CicloProducao::RegistrarErroProducao(Registro registro) {
+    if (registro == Registro::Caixa && registroRecusa_ > 0)
+        return std::exchange(registroRecusa_, 0.0);
+    // Whatever of the box was left open is undone before its failure is recorded.
+    desfazerTransacaoCaixa();
+    db::Transaction transacao(database().connection());
+    const double id = gravarRecusa(registro);
+    transacao.commit();
+    return id;
+}
+
+double CicloProducao::gravarRecusa(Registro registro) {
     const bool caixa = registro == Registro::Caixa;
     const Variant linha =
         caixa && vLinhaProducao == 0
@@ -169,13 +197,17 @@ double CicloProducao::RegistrarErroProducao(Registro registro) {
                                    vERRO, ordem);
 }
 
-// The stored box whose label job could not run gets its own error row.
+// The stored box whose label job could not run gets its own error row, in its own transaction.
 double CicloProducao::registrarFalhaEtiqueta() {
     vERRO = TabelaErros::texto(CodigoErro::ERROR_9992);
     const Variant loteEntrada =
         vIdLoteEntrada > 0 ? Variant(TextFormat::formatGeneral(vIdLoteEntrada)) : Variant::null();
-    return inserirRegistroProducao(vLinhaProducao, preEtiquetaComoTexto(FNumeroCaixa), loteEntrada,
-                                   dataComoTexto(data_producao), vERRO, numero_op);
+    db::Transaction transacao(database().connection());
+    const double id =
+        inserirRegistroProducao(vLinhaProducao, preEtiquetaComoTexto(FNumeroCaixa), loteEntrada,
+                                dataComoTexto(data_producao), vERRO, numero_op);
+    transacao.commit();
+    return id;
 }
 
 double CicloProducao::BuscarLayoutImpressao() {

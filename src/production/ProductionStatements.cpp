@@ -298,6 +298,10 @@ const SqlStatement ProductionStatements::ValidarEtiqueta{
     "          LEFT JOIN korvo_pec.destino_abate da ON da.id_destino_abate = ov.id_destino_abate\n"
     "         WHERE i.id_item_tabela_pcp = :ID_ITEM_TABELA_PCP\n"
     "           AND p.codigo_produto = :CODIGO_PRODUTO) v"};
+// The lot step runs in the box's transaction. Two stations weighing the same product share its
+// lots (lots are per product and date): the product's row is locked until the box commits, so
+// that one station's lot step waits for the other's (on the embedded database the transaction
+// holds the write lock instead).
 const SqlStatement ProductionStatements::DestinoOp{
     "DestinoOp", "TThreadLeitura.ProcessarLoteSeparacao (Q_DestinoOP)",
     "SELECT d.id_destino_abate, d.utiliza_separacao_lote, d.qtde_maxima_kg_lote,\n"
@@ -313,8 +317,10 @@ const SqlStatement ProductionStatements::DestinoOp{
     "  JOIN korvo_ven.ordem_venda ov ON ov.id_ordem_venda = i.id_ordem_venda\n"
     "  JOIN korvo_pec.destino_abate d ON d.id_destino_abate = ov.id_destino_abate\n"
     " WHERE i.id_tabela_pcp = :id_tabela_pcp\n"
-    "   AND i.sequencial_produto = :sequencial_produto"};
+    "   AND i.sequencial_produto = :sequencial_produto\n"
+    "   FOR UPDATE OF pr.sequencial_produto"};
 
+// The lot the box joins is locked with it until the box commits.
 const SqlStatement ProductionStatements::LoteSeparacao{
     "LoteSeparacao", "TThreadLeitura.ProcessarLoteSeparacao (Q_LoteSeparacao)",
     "SELECT s.id_lote_separacao, s.codigo_empresa, s.data_lote, s.sequencial_produto,\n"
@@ -325,7 +331,8 @@ const SqlStatement ProductionStatements::LoteSeparacao{
     "              (SELECT MAX(x.id_lote_separacao) FROM korvo_pcp.lote_separacao x\n"
     "                WHERE x.data_lote = :data_producao\n"
     "                  AND x.sequencial_produto = :sequencial_produto),\n"
-    "              :id_lote_separacao)"};
+    "              :id_lote_separacao)\n"
+    "   FOR UPDATE"};
 
 const SqlStatement ProductionStatements::PreEtiquetaQtdAmostra{
     "PreEtiquetaQtdAmostra", "TThreadLeitura.ProcessarLoteSeparacao (Q_PreEtiquetaQtdAmostra)",

@@ -446,7 +446,8 @@ TEST_F(DemoSeedTest, EveryAutomatedLineHasTwentyUnusedPreLabelsAndItsUser) {
                            "from korvo_pcp.linha_producao l "
                            "where l.ativa = 1 and l.utiliza_esteira_automatizada = 1"));
     q.open();
-    EXPECT_EQ(q.recordCount(), 4);
+    // The four demo lines and the four more Torfresma lines of several stations on one database.
+    EXPECT_EQ(q.recordCount(), 8);
     for (; !q.eof(); q.next()) {
         SCOPED_TRACE(q.field(0).asInteger());
         EXPECT_GE(q.field(QStringLiteral("livres")).asInteger(), 20);

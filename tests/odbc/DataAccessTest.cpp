@@ -7,9 +7,13 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using korvo::Variant;
@@ -17,6 +21,7 @@ using korvo::db::ColumnKind;
 using korvo::db::Connection;
 using korvo::db::DatabaseError;
 using korvo::db::Query;
+using korvo::db::Transaction;
 using korvo::hostdb::EmbeddedDatabase;
 using korvo::odbc::OdbcBackend;
 
@@ -275,6 +280,64 @@ TEST_P(DataAccess, ThreadsShareTheConnectionWithoutMixingResults) {
     second.join();
     EXPECT_TRUE(firstOk);
     EXPECT_TRUE(secondOk);
+}
+
+// A box's writes: undone together by a rollback (the sequence value drawn for them is lost, not
+// handed out again), committed together; meanwhile another station on the same database waits
+// for the write lock instead of failing or reading half of it.
+TEST_P(DataAccess, ATransactionCommitsTogetherOrNotAtAllWhileOtherStationsWait) {
+    auto other = open();
+    const QString next = QStringLiteral("SELECT korvo_pcp.sq_lote_entrada.NEXTVAL N FROM DUAL");
+    auto insert = [](Connection& c, qint64 id) {
+        Query q(c, kInsert);
+        q.setParam(QStringLiteral("id"), id).setParam(QStringLiteral("linha"), 3);
+        q.setParam(QStringLiteral("data"), Variant::dateTime(46371));
+        q.setParam(QStringLiteral("usuario"), QStringLiteral("KORVO"));
+        q.setParam(QStringLiteral("plc"), QStringLiteral("x"));
+        q.setParam(QStringLiteral("mensagem"), QStringLiteral("Gerado Lote Entrada"));
+        q.execSql();
+    };
+    const QString count =
+        QStringLiteral("select count(*) from korvo_pcp.producao_automatica where id_linha_producao "
+                       "= 3 and string_plc = 'x'");
+    qint64 lost = 0;
+    {
+        Transaction box(*connection);
+        lost = value(next).asLargeInt();
+        insert(*connection, 900001);
+        insert(*connection, 900002);
+        box.rollback();
+    }
+    EXPECT_EQ(value(count).asInteger(), 0);
+    Query theirs(*other, next);
+    theirs.open();
+    EXPECT_GT(theirs.field(0).asLargeInt(), lost);
+    EXPECT_GT(value(next).asLargeInt(), lost);
+
+    std::atomic<bool> begun{false};
+    std::atomic<qint64> waited{0};
+    {
+        Transaction box(*connection);
+        insert(*connection, 900003);
+        std::thread station([&] {
+            QElapsedTimer clock;
+            clock.start();
+            begun = true;
+            Transaction mine(*other);
+            waited = clock.elapsed();
+            insert(*other, 900004);
+            mine.commit();
+        });
+        while (!begun)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        insert(*connection, 900005);
+        box.commit();
+        station.join();
+    }
+    EXPECT_GE(waited.load(), 200);
+    EXPECT_EQ(value(count).asInteger(), 3);
+    EXPECT_FALSE(connection->inTransaction());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DataAccess,

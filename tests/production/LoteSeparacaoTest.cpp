@@ -55,7 +55,7 @@ protected:
     // quantas boxes of this order already placed in a lot, sequences 1.., the newest created at
     // criacao.
     void caixasNoLote(int idLote, int quantas, double peso, double criacao, int ordem = 1003,
-                      int primeiroId = 70001, int ultima = 0) {
+                      int primeiroId = 170001, int ultima = 0) {
         for (int i = 0; i < quantas; ++i)
             executar(
                 QStringLiteral(
@@ -296,7 +296,7 @@ TEST_F(LoteSeparacao, OrderWeightIsEnforcedPerOrder) {
          "insert into korvo_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
          "sequencial_produto, id_tabela_pcp, peso_liquido, id_lote_separacao, sequencia_etiqueta, "
          "ultima_etiqueta_lote, "
-         "data_criacao) values (80001, 3, 1006, 1103, 100, 61, 1, 0, 46370.5)",
+         "data_criacao) values (180001, 3, 1006, 1103, 100, 61, 1, 0, 46370.5)",
          QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( 1103 ), falta pesar 1.100,00 "
                         "Kg, é necessário concluir a mesma!")},
         // An order whose last lot label was printed is finished.
@@ -304,7 +304,7 @@ TEST_F(LoteSeparacao, OrderWeightIsEnforcedPerOrder) {
          "insert into korvo_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
          "sequencial_produto, id_tabela_pcp, peso_liquido, id_lote_separacao, sequencia_etiqueta, "
          "ultima_etiqueta_lote, "
-         "data_criacao) values (80001, 3, 1006, 1103, 100, 61, 1, 1, 46370.5)",
+         "data_criacao) values (180001, 3, 1006, 1103, 100, 61, 1, 1, 46370.5)",
          QString()},
     };
     for (const Caso& caso : casos) {
@@ -323,7 +323,7 @@ TEST_F(LoteSeparacao, OrderWeightIsEnforcedPerOrder) {
         lote(60, 1, 2000, 40);
         lote(61, 1, 2000, 150, "F", kHoje - 1);
         caixasNoLote(60, 2, 20, kHoje + 0.49);
-        caixasNoLote(61, 3, 50, kHoje - 0.5, 1003, 70101);
+        caixasNoLote(61, 3, 50, kHoje - 0.5, 1003, 170101);
         executar(QString::fromLatin1(caso.preparo));
         processar(30031, 4, 20800);
         EXPECT_EQ(ciclo->vERRO, caso.erro);
@@ -380,7 +380,7 @@ TEST_F(LoteSeparacao, TheLotsLastLabelBySamplesTakenOrByTheEarlierWeight) {
         caixasNoLote(60, 2, 20, kHoje + 0.49);
         if (caso.amostraTomada)
             executar(QStringLiteral(
-                "update korvo_pcp.pre_etiqueta set amostra = 'S' where id_pre_etiqueta = 70001"));
+                "update korvo_pcp.pre_etiqueta set amostra = 'S' where id_pre_etiqueta = 170001"));
         if (caso.pesoAnterior > 0)
             executar(QStringLiteral("update korvo_pcp.pre_etiqueta set id_lote_separacao = 59, "
                                     "sequencia_etiqueta = 1, peso_liquido = %1, id_tabela_pcp = "
@@ -414,8 +414,8 @@ TEST_F(LoteSeparacao, AnotherStartedOrderIsNamedAmongSeveral) {
     lote(60, 1, 2000, 40);
     lote(61, 1, 2000, 1290, "F", kHoje - 1);
     caixasNoLote(60, 2, 20, kHoje + 0.49);
-    caixasNoLote(61, 1, 1190, kHoje - 0.5, 1104, 80001); // lacks 10 kg, less than a box
-    caixasNoLote(61, 1, 100, kHoje - 0.5, 1105, 80002);  // lacks 1100 kg
+    caixasNoLote(61, 1, 1190, kHoje - 0.5, 1104, 180001); // lacks 10 kg, less than a box
+    caixasNoLote(61, 1, 100, kHoje - 0.5, 1105, 180002);  // lacks 1100 kg
     EXPECT_FALSE(processar(30031, 4, 20800));
     EXPECT_EQ(ciclo->vERRO,
               QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( 1105 ), falta pesar "

@@ -108,7 +108,7 @@ TEST_F(JanelaEstacao, ShowsTheStationReadyToStartWithItsControlsAndLegend) {
     // The first line of the list (by description) is Aplipack's: the serial caption.
     EXPECT_EQ(janela->windowTitle(),
               QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
-    EXPECT_EQ(janela->DBLookupComboBox1->count(), 5);
+    EXPECT_EQ(janela->DBLookupComboBox1->count(), 9);
     EXPECT_EQ(janela->DBLookupComboBox1->currentText(),
               QStringLiteral("ESTEIRA APLIPACK - MIÚDOS"));
     EXPECT_GE(janela->DBLookupComboBox1->findText(QStringLiteral("TODAS")), 0);

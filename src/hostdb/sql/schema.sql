@@ -651,7 +651,9 @@ CREATE TABLE korvo_pcp.pre_etiqueta (
 );
 CREATE INDEX korvo_pcp.ix_pre_etiqueta_alfa ON korvo_pcp.pre_etiqueta (id_alfa);
 CREATE INDEX korvo_pcp.ix_pre_etiqueta_lote ON korvo_pcp.pre_etiqueta (id_lote_separacao);
-CREATE INDEX korvo_pcp.ix_pre_etiqueta_op_produto ON korvo_pcp.pre_etiqueta (id_tabela_pcp, sequencial_produto);
+-- The separation-lot step reads the day's pre-labels of one order and product: with the
+-- creation date in the index it finds them without reading the order's other days.
+CREATE INDEX korvo_pcp.ix_pre_etiqueta_op_produto ON korvo_pcp.pre_etiqueta (id_tabela_pcp, sequencial_produto, data_criacao, id_lote_separacao);
 CREATE INDEX korvo_pcp.ix_pre_etiqueta_criacao ON korvo_pcp.pre_etiqueta (data_criacao);
 
 -- Stock entries: one row per produced box.

@@ -31,12 +31,71 @@ int Backend::columnLength(const QString&, const QString&) {
     return 0;
 }
 
+void Backend::begin(TransactionMode) {
+    throw DatabaseError(QStringLiteral("%1 runs no transactions").arg(description()));
+}
+
+void Backend::commit() {
+    throw DatabaseError(QStringLiteral("No transaction is open"));
+}
+
+void Backend::rollback() {}
+
 Connection::Connection(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
 Connection::~Connection() = default;
 
 QString Connection::description() const {
     return backend_->description();
+}
+
+void Connection::begin(TransactionMode mode) {
+    if (inTransaction())
+        throw DatabaseError(QStringLiteral("A transaction is already open on this thread"));
+    // Waits for the statement or transaction of another thread.
+    mutex_.lock();
+    try {
+        backend_->begin(mode);
+    } catch (...) {
+        mutex_.unlock();
+        throw;
+    }
+    owner_ = std::this_thread::get_id();
+    qCDebug(lcDb) << "begin";
+}
+
+void Connection::requireTransaction() const {
+    if (!inTransaction())
+        throw DatabaseError(QStringLiteral("No transaction is open on this thread"));
+}
+
+void Connection::release() {
+    owner_ = std::thread::id();
+    mutex_.unlock();
+}
+
+void Connection::commit() {
+    requireTransaction();
+    try {
+        backend_->commit();
+    } catch (const DatabaseError& e) {
+        qCWarning(lcDb).noquote() << "commit failed, transaction undone:" << e.message();
+        release();
+        throw;
+    }
+    qCDebug(lcDb) << "commit";
+    release();
+}
+
+void Connection::rollback() {
+    requireTransaction();
+    try {
+        backend_->rollback();
+        qCDebug(lcDb) << "rollback";
+    } catch (const std::exception& e) {
+        qCWarning(lcDb) << "rollback failed:" << e.what();
+    }
+    release();
 }
 
 int Connection::columnLength(const QString& table, const QString& column) {

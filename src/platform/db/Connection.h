@@ -6,8 +6,10 @@
 #include <QList>
 #include <QLoggingCategory>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDb)
@@ -30,7 +32,9 @@ private:
 };
 
 // The one database connection of the process, shared by all threads. One statement runs at a
-// time, whichever thread sends it; a select returns with all its rows.
+// time, whichever thread sends it; a select returns with all its rows. A transaction belongs to
+// the thread that begins it: that thread holds the connection from begin to commit or rollback,
+// so the statements of other threads wait and never run inside it (see Transaction).
 class Connection {
 public:
     explicit Connection(std::unique_ptr<Backend> backend);
@@ -43,6 +47,16 @@ public:
     // a value or a failed statement.
     StatementResult run(const QString& sql, const ParamValues& params);
 
+    // Begins a transaction of the calling thread; the thread keeps the connection until commit
+    // or rollback. Throws DatabaseError, also when this thread already has one open.
+    void begin(TransactionMode mode = TransactionMode::Immediate);
+    // Ends the calling thread's transaction. A failed commit undoes the transaction and throws;
+    // a failed rollback is logged (the database drops what was not committed either way).
+    void commit();
+    void rollback();
+    // Whether the calling thread has a transaction open.
+    bool inTransaction() const { return owner_.load() == std::this_thread::get_id(); }
+
     // The statement's parameter names in order of appearance, from the parse the connection keeps.
     QStringList parameterNames(const QString& sql);
 
@@ -54,9 +68,13 @@ public:
 
 private:
     ParsedSql parsed(const QString& sql);
+    void requireTransaction() const;
+    void release();
 
     std::unique_ptr<Backend> backend_;
-    std::mutex mutex_;
+    // Recursive: the thread that owns a transaction runs its statements while it holds it.
+    std::recursive_mutex mutex_;
+    std::atomic<std::thread::id> owner_{};
     QHash<QString, ParsedSql> parseCache_;
     QHash<QString, int> columnLengths_;
 };

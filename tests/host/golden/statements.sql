@@ -138,6 +138,7 @@ SELECT d.id_destino_abate, d.utiliza_separacao_lote, d.qtde_maxima_kg_lote,
   JOIN korvo_pec.destino_abate d ON d.id_destino_abate = ov.id_destino_abate
  WHERE i.id_tabela_pcp = :id_tabela_pcp
    AND i.sequencial_produto = :sequencial_produto
+   FOR UPDATE OF pr.sequencial_produto
 /
 -- DetalhesProduto (TThreadLeitura.BuscarDetalhesProduto (Q_DetalhesProduto))
 SELECT DISTINCT p.sequencial_produto, p.codigo_produto, p.descricao, p.codigo_barra,
@@ -412,6 +413,7 @@ SELECT s.id_lote_separacao, s.codigo_empresa, s.data_lote, s.sequencial_produto,
                 WHERE x.data_lote = :data_producao
                   AND x.sequencial_produto = :sequencial_produto),
               :id_lote_separacao)
+   FOR UPDATE
 /
 -- MainTable (TF_ProducaoAutomatizada.MainTable)
 SELECT pa.id_producao_automatica, TO_CHAR(pa.id_pre_etiqueta) id_pre_etiqueta,
