@@ -103,15 +103,16 @@ TEST_F(Operador, PreviewAndReprintOfAStoredBox) {
     const QImage ultima = janela->pnEtiqueta->imagem();
     janela->cxGrid1DBTableView1->selectRow(linhaDaMensagem(QStringLiteral("Gerado Lote Entrada")));
     EXPECT_EQ(janela->pnEtiqueta->origem(), PainelEtiqueta::Origem::RegistroSelecionado);
-    EXPECT_FALSE(janela->pnEtiqueta->imagem().isNull())
-        << janela->pnEtiqueta->aviso().toStdString();
+    // The row's label made again is the label that was printed.
+    EXPECT_EQ(janela->pnEtiqueta->imagem(), ultima) << janela->pnEtiqueta->aviso().toStdString();
     EXPECT_TRUE(janela->pnEtiqueta->aviso().isEmpty()) << janela->pnEtiqueta->aviso().toStdString();
     esperar([] { return false; }, 300);
     EXPECT_EQ(impressora->etiquetas().size(), 1) << "the preview printed";
 
     janela->actReimprimir->trigger();
     ASSERT_TRUE(esperar([this] { return impressora->etiquetas().size() == 2; })) << diagnostico();
-    EXPECT_TRUE(impressora->etiquetas().at(1).contains(numero.toLatin1()));
+    // The same label again: same box number, values and layout.
+    EXPECT_EQ(impressora->etiquetas().at(1), impressora->etiquetas().at(0));
     ASSERT_TRUE(esperar([&] {
         return monitorou(QStringLiteral("Reimpressão da etiqueta da caixa ") + numero +
                          QStringLiteral(": concluída"));
