@@ -92,8 +92,7 @@ void DemoDatabase::addPendingInconsistency(int empresa, const QString& data, int
 } // namespace korvo::dialogs::test
 
 // Under the leak checker: fontconfig keeps its configuration for the life of the process and
-// never frees it; Qt loads it with the first text a widget draws. Qt Multimedia's PulseAudio
-// connection, made once for the process, is left to the process's end.
+// never frees it; Qt loads it with the first text a widget draws.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:libpulse.so\nleak:libpulsecommon\n";
+    return "leak:libfontconfig.so\n";
 }
