@@ -1,9 +1,7 @@
 #include "station/FigurasTurno.h"
 
 #include "platform/TextFormat.h"
-#include "platform/db/Query.h"
 #include "station/RegistrosProducaoModel.h"
-#include "station/StationStatements.h"
 
 #include <QMap>
 #include <QSet>
@@ -110,19 +108,6 @@ FigurasTurno FigurasTurno::calcular(const RegistrosProducaoModel& registros,
                            a.sobrepeso, a.limites > 0 ? a.sobrepeso / a.limites * 100 : 0});
     }
     return f;
-}
-
-QHash<qint64, double> FigurasTurno::limitesPeso(db::Database& database, double dia,
-                                                double idLinhaProducao) {
-    db::Query q(database, StationStatements::LimitesPesoDia);
-    q.setParam(u"data_criacao"_s, Variant::dateTime(dia));
-    q.setParam(u"id_linha_producao"_s, idLinhaProducao);
-    q.open();
-    QHash<qint64, double> limites;
-    for (q.first(); !q.eof(); q.next())
-        limites.insert(q.field(u"id_producao_automatica"_s).value().toInt64(),
-                       q.field(u"limite_minimo_peso"_s).asFloat());
-    return limites;
 }
 
 } // namespace korvo::station

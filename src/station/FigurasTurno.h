@@ -4,16 +4,12 @@
 #include <QList>
 #include <QString>
 
-namespace korvo::db {
-class Database;
-}
-
 namespace korvo::station {
 
 class RegistrosProducaoModel;
 
 // The day's and the last hour's figures of the chosen line, from the records the grid has just
-// read (and, for the give-away, one statement per refresh): boxes per minute, accepted and
+// read (and, for the give-away, the order items' minimum weights): boxes per minute, accepted and
 // refused boxes, boxes stored without their label, refusals by code, mean net weight and
 // give-away per product.
 class FigurasTurno {
@@ -55,10 +51,6 @@ public:
     // weight of the order item of each accepted record, by id_producao_automatica.
     static FigurasTurno calcular(const RegistrosProducaoModel& registros,
                                  const QHash<qint64, double>& limites, double agora);
-    // The minimum weights of the day's accepted boxes of a line (0: all lines) whose order item
-    // sets one, by id_producao_automatica.
-    static QHash<qint64, double> limitesPeso(db::Database& database, double dia,
-                                             double idLinhaProducao);
 };
 
 } // namespace korvo::station

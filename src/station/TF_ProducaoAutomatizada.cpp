@@ -590,8 +590,8 @@ void TF_ProducaoAutomatizada::registrosAtualizados() {
         cxGrid1DBTableView1->selectRow(linha);
     pnTurno->mostrar(FigurasTurno::calcular(
         *modelo_,
-        FigurasTurno::limitesPeso(controller_->database(), controller_->dataProducao(),
-                                  controller_->linhaSelecionada()),
+        limitesPeso_.paraRegistros(controller_->database(), controller_->dataProducao(),
+                                   controller_->linhaSelecionada(), *modelo_),
         OleDate::fromDateTime(QDateTime::currentDateTime())));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "station/GradeRegistros.h"
+#include "station/LimitesPesoTurno.h"
 
 #include <QColor>
 #include <QWidget>
@@ -160,6 +161,7 @@ private:
     std::unique_ptr<OperatorNotifier> notificadorProprio_;
     std::unique_ptr<StationController> controller_;
     RegistrosProducaoModel* modelo_ = nullptr;
+    LimitesPesoTurno limitesPeso_;
     bool mostrada_ = false;
     bool preenchendo_ = false;
     bool liberarAoFechar_ = false;

@@ -6,6 +6,7 @@
 #include "host/TDataModule_Library.h"
 #include "platform/db/Query.h"
 #include "station/FigurasTurno.h"
+#include "station/LimitesPesoTurno.h"
 #include "station/PainelEtiqueta.h"
 #include "station/RegistrosProducaoModel.h"
 #include "station/StationController.h"
@@ -23,6 +24,7 @@
 #include <QTcpSocket>
 
 using korvo::station::FigurasTurno;
+using korvo::station::LimitesPesoTurno;
 using korvo::station::PainelEtiqueta;
 using korvo::station::RegistrosProducaoModel;
 
@@ -149,10 +151,10 @@ TEST_F(Operador, ShiftFiguresFromTheDaysRecords) {
         qobject_cast<RegistrosProducaoModel*>(janela->cxGrid1DBTableView1->model());
     // Half a minute after the records (the database clock stands at noon).
     const double agora = kHoje + 0.5 + 0.5 / (24 * 60);
-    const FigurasTurno f = FigurasTurno::calcular(
-        *modelo,
-        FigurasTurno::limitesPeso(estacao().database(), kHoje, estacao().linhaSelecionada()),
-        agora);
+    LimitesPesoTurno limites;
+    const QHash<qint64, double> porRegistro =
+        limites.paraRegistros(estacao().database(), kHoje, estacao().linhaSelecionada(), *modelo);
+    const FigurasTurno f = FigurasTurno::calcular(*modelo, porRegistro, agora);
     EXPECT_EQ(f.dia.aceitas, 3);
     EXPECT_EQ(f.dia.recusadas, 2);
     EXPECT_EQ(f.ultimaHora.aceitas, 3);
@@ -175,6 +177,17 @@ TEST_F(Operador, ShiftFiguresFromTheDaysRecords) {
     EXPECT_EQ(p.caixasComLimite, 3);
     EXPECT_NEAR(p.sobrepeso, 2.0 + 0.5 + 2.2, 1e-9);
     EXPECT_NEAR(p.percentual, 4.7 / 54 * 100, 1e-9);
+
+    // The grid is read after every box: the limits are asked again only for an item not seen
+    // before, or for another day or line.
+    executarSql(QStringLiteral("UPDATE korvo_pcp.item_tabela_pcp SET limite_minimo_peso = NULL"));
+    EXPECT_EQ(
+        limites.paraRegistros(estacao().database(), kHoje, estacao().linhaSelecionada(), *modelo),
+        porRegistro);
+    EXPECT_TRUE(
+        limites
+            .paraRegistros(estacao().database(), kHoje, estacao().linhaSelecionada() + 1, *modelo)
+            .isEmpty());
 
     // A minute later than the hour: nothing in the last hour, the day unchanged.
     const FigurasTurno depois = FigurasTurno::calcular(*modelo, {}, agora + 1.0 / 24);
