@@ -80,16 +80,16 @@ void PainelEtiqueta::mostrarAviso(Origem origem, const QString& aviso) {
     desenhar();
 }
 
-void PainelEtiqueta::mostrarRegistro(StationController& estacao, double idProducaoAutomatica) {
+bool PainelEtiqueta::mostrarRegistro(StationController& estacao, double idProducaoAutomatica) {
     try {
         const EtiquetaDoRegistro::Resultado registro =
             EtiquetaDoRegistro::ler(estacao.database(), estacao, idProducaoAutomatica);
-        if (registro.tipo == EtiquetaDoRegistro::Tipo::Nenhuma)
+        if (registro.tipo == EtiquetaDoRegistro::Tipo::Nenhuma) {
             mostrarAviso(Origem::RegistroSelecionado,
                          QStringLiteral("Este registro não tem etiqueta"));
-        else
-            mostrar(Origem::RegistroSelecionado,
-                    labels::MontagemEtiqueta::montar(registro.etiqueta));
+            return false;
+        }
+        mostrar(Origem::RegistroSelecionado, labels::MontagemEtiqueta::montar(registro.etiqueta));
     } catch (const Error& e) {
         mostrarAviso(Origem::RegistroSelecionado, e.message());
     } catch (const std::exception& e) {
@@ -97,6 +97,8 @@ void PainelEtiqueta::mostrarRegistro(StationController& estacao, double idProduc
                              << "not made:" << e.what();
         mostrarAviso(Origem::RegistroSelecionado, QString::fromUtf8(e.what()));
     }
+    // A label that could not be made now may still be sent by the label job, which says why not.
+    return true;
 }
 
 QString PainelEtiqueta::aviso() const {

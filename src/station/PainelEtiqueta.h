@@ -24,7 +24,8 @@ public:
     // No picture, only why (the selected record has no label, its layout failed, ...).
     void mostrarAviso(Origem origem, const QString& aviso);
     // The label of one of the day's records, made again by its layout without printing.
-    void mostrarRegistro(StationController& estacao, double idProducaoAutomatica);
+    // False when the record has no label at all (a refusal on a line without error labels).
+    bool mostrarRegistro(StationController& estacao, double idProducaoAutomatica);
 
     Origem origem() const { return origem_; }
     const QImage& imagem() const { return imagem_; }

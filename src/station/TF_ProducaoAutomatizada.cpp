@@ -333,6 +333,7 @@ void TF_ProducaoAutomatizada::ligarGrade() {
     actReimprimir->setObjectName(QStringLiteral("actReimprimir"));
     actReimprimir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     actReimprimir->setShortcutContext(Qt::WindowShortcut);
+    actReimprimir->setEnabled(false); // until a row with a label is selected
     addAction(actReimprimir);
     connect(actReimprimir, &QAction::triggered, this,
             ApplicationExceptions::slot(this, &TF_ProducaoAutomatizada::ReimprimirEtiquetaClick));
@@ -611,8 +612,8 @@ void TF_ProducaoAutomatizada::registroSelecionado() {
     registroMostrado_ = id;
     if (id < 0)
         pnEtiqueta->mostrar(PainelEtiqueta::Origem::UltimaImpressa, controller_->ultimaEtiqueta());
-    else
-        pnEtiqueta->mostrarRegistro(*controller_, id);
+    // A row without a label offers no reprint.
+    actReimprimir->setEnabled(id >= 0 && pnEtiqueta->mostrarRegistro(*controller_, id));
 }
 
 void TF_ProducaoAutomatizada::ReimprimirEtiquetaClick() {

@@ -103,7 +103,9 @@ TEST_F(Operador, PreviewAndReprintOfAStoredBox) {
     EXPECT_EQ(janela->pnEtiqueta->origem(), PainelEtiqueta::Origem::UltimaImpressa);
 
     const QImage ultima = janela->pnEtiqueta->imagem();
+    EXPECT_FALSE(janela->actReimprimir->isEnabled()) << "no row selected";
     janela->cxGrid1DBTableView1->selectRow(linhaDaMensagem(QStringLiteral("Gerado Lote Entrada")));
+    EXPECT_TRUE(janela->actReimprimir->isEnabled());
     EXPECT_EQ(janela->pnEtiqueta->origem(), PainelEtiqueta::Origem::RegistroSelecionado);
     // The row's label made again is the label that was printed.
     EXPECT_EQ(janela->pnEtiqueta->imagem(), ultima) << janela->pnEtiqueta->aviso().toStdString();
