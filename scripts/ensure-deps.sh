@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  qt6-multimedia-dev pulseaudio pulseaudio-utils
   libsqlite3-dev sqlite3 libcups2-dev unixodbc-dev unixodbc libsqliteodbc
   libgtest-dev libgmock-dev libbenchmark-dev libzint-dev fonts-dejavu-core
   cups cups-client cups-daemon socat

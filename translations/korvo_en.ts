@@ -242,6 +242,92 @@
     </message>
 </context>
 <context>
+    <name>korvo::station::PainelEtiqueta</name>
+    <message>
+        <source>Nenhuma etiqueta impressa ainda</source>
+        <translation>No label printed yet</translation>
+    </message>
+    <message>
+        <source>Este registro não tem etiqueta</source>
+        <translation>This record has no label</translation>
+    </message>
+    <message>
+        <source>Última etiqueta impressa</source>
+        <translation>Last label printed</translation>
+    </message>
+    <message>
+        <source>Etiqueta do registro selecionado</source>
+        <translation>Label of the selected record</translation>
+    </message>
+</context>
+<context>
+    <name>korvo::station::PainelTurno</name>
+    <message>
+        <source>Números do turno</source>
+        <translation>Shift figures</translation>
+    </message>
+    <message>
+        <source>Recusas por código</source>
+        <translation>Refusals by code</translation>
+    </message>
+    <message>
+        <source>Peso médio e sobrepeso por produto (dia)</source>
+        <translation>Mean weight and give-away by product (day)</translation>
+    </message>
+    <message>
+        <source>Dia</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>Última hora</source>
+        <translation>Last hour</translation>
+    </message>
+    <message>
+        <source>Código</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <source>Produto</source>
+        <translation>Product</translation>
+    </message>
+    <message>
+        <source>Caixas</source>
+        <translation>Boxes</translation>
+    </message>
+    <message>
+        <source>Peso médio</source>
+        <translation>Mean weight</translation>
+    </message>
+    <message>
+        <source>Sobrepeso kg</source>
+        <translation>Give-away kg</translation>
+    </message>
+    <message>
+        <source>Sobrepeso %</source>
+        <translation>Give-away %</translation>
+    </message>
+    <message>
+        <source>Aceitas</source>
+        <translation>Accepted</translation>
+    </message>
+    <message>
+        <source>Recusadas</source>
+        <translation>Refused</translation>
+    </message>
+    <message>
+        <source>Sem etiqueta</source>
+        <translation>Without label</translation>
+    </message>
+    <message>
+        <source>Caixas por minuto (última hora): %1</source>
+        <translation>Boxes per minute (last hour): %1</translation>
+    </message>
+    <message>
+        <source>Sem código</source>
+        <translation>No code</translation>
+    </message>
+</context>
+<context>
     <name>korvo::station::RegistrosProducaoModel</name>
     <message>
         <source>Registro</source>
@@ -389,6 +475,46 @@
     <message>
         <source>Iniciar</source>
         <translation>Start</translation>
+    </message>
+    <message>
+        <source>Reimprimir etiqueta</source>
+        <translation>Reprint label</translation>
+    </message>
+    <message>
+        <source>Impressora sem comunicação</source>
+        <translation>Printer not responding</translation>
+    </message>
+    <message>
+        <source>Cabeça aberta</source>
+        <translation>Head open</translation>
+    </message>
+    <message>
+        <source>Impressora sem papel</source>
+        <translation>Printer out of paper</translation>
+    </message>
+    <message>
+        <source>Impressora sem ribbon</source>
+        <translation>Printer out of ribbon</translation>
+    </message>
+    <message>
+        <source>Impressora pausada</source>
+        <translation>Printer paused</translation>
+    </message>
+    <message>
+        <source>Cabeça superaquecida</source>
+        <translation>Head too hot</translation>
+    </message>
+    <message>
+        <source>Cabeça fria</source>
+        <translation>Head too cold</translation>
+    </message>
+    <message>
+        <source>Memória da impressora corrompida</source>
+        <translation>Printer memory corrupt</translation>
+    </message>
+    <message>
+        <source>Memória de recepção da impressora cheia</source>
+        <translation>Printer receive buffer full</translation>
     </message>
 </context>
 </TS>

@@ -242,6 +242,92 @@
     </message>
 </context>
 <context>
+    <name>korvo::station::PainelEtiqueta</name>
+    <message>
+        <source>Nenhuma etiqueta impressa ainda</source>
+        <translation>Ninguna etiqueta impresa todavía</translation>
+    </message>
+    <message>
+        <source>Este registro não tem etiqueta</source>
+        <translation>Este registro no tiene etiqueta</translation>
+    </message>
+    <message>
+        <source>Última etiqueta impressa</source>
+        <translation>Última etiqueta impresa</translation>
+    </message>
+    <message>
+        <source>Etiqueta do registro selecionado</source>
+        <translation>Etiqueta del registro seleccionado</translation>
+    </message>
+</context>
+<context>
+    <name>korvo::station::PainelTurno</name>
+    <message>
+        <source>Números do turno</source>
+        <translation>Cifras del turno</translation>
+    </message>
+    <message>
+        <source>Recusas por código</source>
+        <translation>Rechazos por código</translation>
+    </message>
+    <message>
+        <source>Peso médio e sobrepeso por produto (dia)</source>
+        <translation>Peso medio y sobrepeso por producto (día)</translation>
+    </message>
+    <message>
+        <source>Dia</source>
+        <translation>Día</translation>
+    </message>
+    <message>
+        <source>Última hora</source>
+        <translation>Última hora</translation>
+    </message>
+    <message>
+        <source>Código</source>
+        <translation>Código</translation>
+    </message>
+    <message>
+        <source>Produto</source>
+        <translation>Producto</translation>
+    </message>
+    <message>
+        <source>Caixas</source>
+        <translation>Cajas</translation>
+    </message>
+    <message>
+        <source>Peso médio</source>
+        <translation>Peso medio</translation>
+    </message>
+    <message>
+        <source>Sobrepeso kg</source>
+        <translation>Sobrepeso kg</translation>
+    </message>
+    <message>
+        <source>Sobrepeso %</source>
+        <translation>Sobrepeso %</translation>
+    </message>
+    <message>
+        <source>Aceitas</source>
+        <translation>Aceptadas</translation>
+    </message>
+    <message>
+        <source>Recusadas</source>
+        <translation>Rechazadas</translation>
+    </message>
+    <message>
+        <source>Sem etiqueta</source>
+        <translation>Sin etiqueta</translation>
+    </message>
+    <message>
+        <source>Caixas por minuto (última hora): %1</source>
+        <translation>Cajas por minuto (última hora): %1</translation>
+    </message>
+    <message>
+        <source>Sem código</source>
+        <translation>Sin código</translation>
+    </message>
+</context>
+<context>
     <name>korvo::station::RegistrosProducaoModel</name>
     <message>
         <source>Registro</source>
@@ -389,6 +475,46 @@
     <message>
         <source>Iniciar</source>
         <translation>Iniciar</translation>
+    </message>
+    <message>
+        <source>Reimprimir etiqueta</source>
+        <translation>Reimprimir etiqueta</translation>
+    </message>
+    <message>
+        <source>Impressora sem comunicação</source>
+        <translation>Impresora sin comunicación</translation>
+    </message>
+    <message>
+        <source>Cabeça aberta</source>
+        <translation>Cabezal abierto</translation>
+    </message>
+    <message>
+        <source>Impressora sem papel</source>
+        <translation>Impresora sin papel</translation>
+    </message>
+    <message>
+        <source>Impressora sem ribbon</source>
+        <translation>Impresora sin cinta</translation>
+    </message>
+    <message>
+        <source>Impressora pausada</source>
+        <translation>Impresora en pausa</translation>
+    </message>
+    <message>
+        <source>Cabeça superaquecida</source>
+        <translation>Cabezal sobrecalentado</translation>
+    </message>
+    <message>
+        <source>Cabeça fria</source>
+        <translation>Cabezal frío</translation>
+    </message>
+    <message>
+        <source>Memória da impressora corrompida</source>
+        <translation>Memoria de la impresora dañada</translation>
+    </message>
+    <message>
+        <source>Memória de recepção da impressora cheia</source>
+        <translation>Memoria de recepción de la impresora llena</translation>
     </message>
 </context>
 </TS>

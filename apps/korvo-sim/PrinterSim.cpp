@@ -13,6 +13,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace korvo::sim {
 
 PrinterSim::PrinterSim(const SimOptions& options)
@@ -55,11 +57,55 @@ void PrinterSim::finishJob(QTcpSocket* socket) {
         store(job);
 }
 
+// The three strings of a Zebra's ~HS answer; only the flags of --status are ever raised.
+QByteArray PrinterSim::hostStatus() const {
+    const QString& s = options_.printerStatus;
+    const char paperOut = s == QLatin1String("paper-out") ? '1' : '0';
+    const char paused = s == QLatin1String("paused") ? '1' : '0';
+    const char headUp = s == QLatin1String("head-open") ? '1' : '0';
+    return QByteArray("\x02"
+                      "030,") +
+           paperOut + ',' + paused + ",0609,000,0,0,0,000,0,0,0\x03\r\n" +
+           "\x02"
+           "001,0," +
+           headUp + ",0,0,2,6,0,00000000,1,000\x03\r\n" +
+           "\x02"
+           "1234,0\x03\r\n";
+}
+
+// A printer that cannot print drops the label: no lingering, so closing resets the connection.
+void PrinterSim::refuse(QTcpSocket* socket) {
+    const int fd = static_cast<int>(socket->socketDescriptor());
+    const linger noLinger{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+    const int bytes = static_cast<int>(jobs_.take(socket).size());
+    QObject::disconnect(socket, nullptr, nullptr, nullptr);
+    socket->abort();
+    socket->deleteLater();
+    SimOutput::line(QStringLiteral("REFUSED %1 %2").arg(bytes).arg(options_.printerStatus));
+}
+
+void PrinterSim::receive(QTcpSocket* socket) {
+    QByteArray& job = jobs_[socket];
+    job += socket->readAll();
+    static const QByteArray kAsk("~HS");
+    const qsizetype ask = job.indexOf(kAsk);
+    if (ask >= 0 && job.left(ask).trimmed().isEmpty()) {
+        socket->write(hostStatus());
+        socket->flush();
+        job.remove(0, ask + kAsk.size());
+        while (!job.isEmpty() && (job.front() == '\r' || job.front() == '\n'))
+            job.remove(0, 1);
+    }
+    if (options_.printerStatus != QLatin1String("ok") && !job.trimmed().isEmpty())
+        refuse(socket);
+}
+
 void PrinterSim::accept() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
         jobs_.insert(socket, {});
         QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                         [this, socket] { jobs_[socket] += socket->readAll(); });
+                         [this, socket] { receive(socket); });
         QObject::connect(socket, &QTcpSocket::disconnected, socket,
                          [this, socket] { finishJob(socket); });
     }

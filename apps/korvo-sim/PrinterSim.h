@@ -11,7 +11,9 @@ namespace korvo::sim {
 class SimOptions;
 
 // A network label printer (raw TCP, like a Zebra's port 9100): every connection's bytes, up
-// to the peer closing it, are one label job, stored as <out>/label-NNNN.zpl.
+// to the peer closing it, are one label job, stored as <out>/label-NNNN.zpl. It answers "~HS"
+// with its host status (--status); one that is not ok (paper out, paused, head open) refuses
+// every label by resetting its connection.
 class PrinterSim {
 public:
     explicit PrinterSim(const SimOptions& options);
@@ -22,6 +24,9 @@ public:
 
 private:
     void accept();
+    void receive(QTcpSocket* socket);
+    void refuse(QTcpSocket* socket);
+    QByteArray hostStatus() const;
     void finishJob(QTcpSocket* socket);
     void store(const QByteArray& job);
     void dropOpenJobs();

@@ -45,6 +45,9 @@ constexpr OptionEntry kOptions[] = {
     {"scale-interval", "MS", "serial: time between scale readings (default 150)."},
     {"start-delay", "MS", "serial: wait before the first box (default 0)."},
     {"out", "DIR", "printer: folder for the received labels."},
+    {"status", "S",
+     "printer: its host status (~HS): ok (default), paper-out, paused or head-open; a printer "
+     "that is not ok refuses every label."},
     {"plc-url", "URL",
      "asuan: use the PLC already running at URL (opc.tcp://host:port) instead of starting one."},
     {"plc-port", "P", "asuan: the simulated PLC's port on 127.0.0.1 (default 4841; 0 = any free)."},
@@ -92,8 +95,8 @@ QStringList optionsOf(SimMode mode) {
                            QStringLiteral("line-prefix"),     QStringLiteral("station-timeout"),
                            QStringLiteral("connect-timeout"), QStringLiteral("ready-file")};
     case SimMode::Printer:
-        return {QStringLiteral("port"), QStringLiteral("listen"), QStringLiteral("out"),
-                QStringLiteral("count"), QStringLiteral("ready-file")};
+        return {QStringLiteral("port"),  QStringLiteral("listen"),     QStringLiteral("out"),
+                QStringLiteral("count"), QStringLiteral("ready-file"), QStringLiteral("status")};
     }
     return {};
 }
@@ -178,7 +181,8 @@ QString SimOptions::helpText() {
         "             --plc-url --plc-port --plc-script --line-prefix --station-timeout\n"
         "             --connect-timeout --ready-file; --plc-only just runs the PLC.\n"
         "  printer    a network label printer: stores every job as DIR/label-NNNN.zpl.\n"
-        "             --port --listen --out [--count] --ready-file\n"
+        "             --port --listen --out [--count] --ready-file; answers ~HS with\n"
+        "             --status (a printer that is not ok refuses every label)\n"
         "The equipment modes also take --count --rate --faults --database --line --await\n"
         "--await-timeout --create-prelabels. Fault kinds: unknown, used, zero (all), erro1..erro4\n"
         "(torfresma), noleido (aplipack), garbage (torfresma, aplipack), short and silent\n"
@@ -332,6 +336,15 @@ bool SimOptions::readValues(const QCommandLineParser& parser, QString& error) {
         listen = parser.value(QStringLiteral("listen"));
     workFolder = parser.value(QStringLiteral("work-folder"));
     outFolder = parser.value(QStringLiteral("out"));
+    if (parser.isSet(QStringLiteral("status"))) {
+        printerStatus = parser.value(QStringLiteral("status"));
+        const QStringList known = {QStringLiteral("ok"), QStringLiteral("paper-out"),
+                                   QStringLiteral("paused"), QStringLiteral("head-open")};
+        if (!known.contains(printerStatus)) {
+            error = QStringLiteral("--status takes ok, paper-out, paused or head-open");
+            return false;
+        }
+    }
     readyFile = parser.value(QStringLiteral("ready-file"));
     if (parser.isSet(QStringLiteral("reader")))
         reader = parser.value(QStringLiteral("reader")).toUpper();

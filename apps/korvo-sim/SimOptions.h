@@ -53,6 +53,9 @@ public:
 
     // Printer
     QString outFolder;
+    // What the printer answers to "~HS": ok, paper-out, paused or head-open; one that is not ok
+    // refuses every label (resets the connection).
+    QString printerStatus = QStringLiteral("ok");
 
     // Asuan
     QString plcUrl; // a PLC already running; empty = start the simulated one

@@ -1,11 +1,11 @@
 #include "dialogs/TF_MensagemPadrao.h"
 
+#include "dialogs/SomErro.h"
+
 #include "platform/PlatformPaths.h"
 #include "platform/TextFormat.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -77,6 +77,7 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
     btnSim->setObjectName(QStringLiteral("btnSim"));
     btnNao = botao(pnlMsg, QStringLiteral("&Não"), 430, QMessageBox::No, this);
     btnNao->setObjectName(QStringLiteral("btnNao"));
+    PlayerErro = new SomErro(this);
 }
 
 QString TF_MensagemPadrao::arquivoSomErro() {
@@ -106,14 +107,7 @@ void TF_MensagemPadrao::FormShow() {
 }
 
 void TF_MensagemPadrao::TocarSomErro() {
-    // This build plays no sound files: the system beep stands in for the file as well.
-    const QString arquivo = arquivoSomErro();
-    qCInfo(lcMensagemPadrao).noquote()
-        << "Error sound: beep"
-        << (QFileInfo::exists(arquivo)
-                ? QStringLiteral("(in place of ") + arquivo + QLatin1Char(')')
-                : QString());
-    QApplication::beep();
+    PlayerErro->tocar(arquivoSomErro());
 }
 
 void MostrarMensagemPadrao(const QString& texto, int tamanhoFonte, bool disparaSomErro) {

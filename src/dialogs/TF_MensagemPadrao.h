@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace korvo::dialogs {
 
+class SomErro;
+
 // The large, always-on-top message of label problems, optionally with the error sound.
 class TF_MensagemPadrao : public QDialog {
     Q_OBJECT
@@ -19,6 +21,8 @@ public:
     QPushButton* btnOk = nullptr;
     QPushButton* btnSim = nullptr;
     QPushButton* btnNao = nullptr;
+    // The error sound: the sound file, or the beep.
+    SomErro* PlayerErro = nullptr;
 
     // Play the error sound when the dialog is shown.
     bool DisparaSomErro = false;

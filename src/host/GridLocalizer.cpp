@@ -15,8 +15,23 @@ const QHash<QString, QString>& builtIns() {
         {QStringLiteral("scxGridDeletingConfirmationCaption"), QStringLiteral("Confirm")},
         {QStringLiteral("scxDateEditToday"), QStringLiteral("Today")},
         {QStringLiteral("scxDateEditClear"), QStringLiteral("Clear")},
+        {QStringLiteral("scxGridCustomizationFormCaption"), QStringLiteral("Customization")},
+        {QStringLiteral("cxSGridSortColumnAsc"), QStringLiteral("Sort Ascending")},
+        {QStringLiteral("cxSGridSortColumnDesc"), QStringLiteral("Sort Descending")},
+        {QStringLiteral("cxSGridClearSorting"), QStringLiteral("Clear Sorting")},
+        {QStringLiteral("cxSGridGroupByBox"), QStringLiteral("Group By Box")},
+        {QStringLiteral("cxSGridRemoveColumn"), QStringLiteral("Remove This Column")},
+        {QStringLiteral("cxSGridFieldChooser"), QStringLiteral("Field Chooser")},
+        {QStringLiteral("cxSGridBestFit"), QStringLiteral("Best Fit")},
+        {QStringLiteral("cxSGridBestFitAllColumns"), QStringLiteral("Best Fit (all columns)")},
     };
     return texts;
+}
+// The localizer's own files write values in double quotes; plain values are taken as they are.
+QString unquoted(const QString& value) {
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        return value.mid(1, value.size() - 2);
+    return value;
 }
 } // namespace
 
@@ -37,7 +52,7 @@ bool GridLocalizer::loadFromFile(const QString& path) {
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq > 0 && !languages.isEmpty())
-            languages.last().insert(line.left(eq).trimmed(), line.mid(eq + 1));
+            languages.last().insert(line.left(eq).trimmed(), unquoted(line.mid(eq + 1)));
     }
     languages_ = languages;
     return true;

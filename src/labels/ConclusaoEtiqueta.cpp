@@ -11,6 +11,7 @@ struct ConclusaoEtiqueta::Estado {
     bool terminado = false;
     bool liberado = false;
     bool interromper = false;
+    bool falhaEntrega = false;
 
     template <typename Condicao>
     bool esperar(std::chrono::milliseconds limite, Condicao condicao) const {
@@ -38,6 +39,16 @@ bool ConclusaoEtiqueta::aguardar(std::chrono::milliseconds limite) const {
 bool ConclusaoEtiqueta::aguardarLiberacao(std::chrono::milliseconds limite) const {
     const Estado& e = *estado_;
     return e.esperar(limite, [&e] { return e.liberado; });
+}
+
+bool ConclusaoEtiqueta::entregue() const {
+    std::lock_guard lock(estado_->mutex);
+    return !estado_->falhaEntrega;
+}
+
+void ConclusaoEtiqueta::sinalizarFalhaEntrega() {
+    std::lock_guard lock(estado_->mutex);
+    estado_->falhaEntrega = true;
 }
 
 void ConclusaoEtiqueta::solicitarInterrupcao() {

@@ -19,12 +19,17 @@ public:
     bool aguardar(std::chrono::milliseconds limite = kSemLimite) const;
     // Waits until the job's thread object has been released as well.
     bool aguardarLiberacao(std::chrono::milliseconds limite = kSemLimite) const;
+    // Every label of the job reached its printer: false once the output of one of them failed
+    // (a port that refused it, a network printer that timed out or dropped it, a spooler
+    // error). Read it after the job has ended.
+    bool entregue() const;
 
     // Asks the job to stop before its next label.
     void solicitarInterrupcao();
     bool interrupcaoSolicitada() const;
 
     // The job's side.
+    void sinalizarFalhaEntrega();
     void sinalizarTermino();
     void sinalizarLiberacao();
 

@@ -1,5 +1,6 @@
 #include "labels/SaidaImpressora.h"
 
+#include "labels/FalhaEntrega.h"
 #include "labels/ImpressoraCorrente.h"
 #include "labels/LabelsLog.h"
 #include "labels/PortaImpressora.h"
@@ -62,33 +63,32 @@ std::unique_ptr<SaidaTexto> SaidaImpressora::criarSaida(const QString& porta,
     return std::make_unique<SaidaArquivo>(PortaImpressora::caminho(porta), codificacao);
 }
 
-void SaidaImpressora::EnviarTextoImpressora(const QString& texto, const QString& porta) {
+bool SaidaImpressora::EnviarTextoImpressora(const QString& texto, const QString& porta) {
     if (TextFormat::trim(texto).isEmpty())
-        return;
+        return true;
     try {
-        if (porta.toUpper() == QLatin1String("GENERIC")) {
-            EnviarTextoSpoolRaw(QStringLiteral("Generic"), texto);
-            return;
-        }
+        if (porta.toUpper() == QLatin1String("GENERIC"))
+            return EnviarTextoSpoolRaw(QStringLiteral("Generic"), texto);
         const bool impressoraDoSistema = porta == QLatin1String("TSPRN");
         auto saida = criarSaida(porta, impressoraDoSistema, SaidaTexto::Codificacao::Utf8);
         if (!saida->abrir())
-            throw Error(mensagemAbrirPorta(porta));
+            throw FalhaEntrega(mensagemAbrirPorta(porta));
         const bool escrito = saida->escrever(texto + kFimDeLinha);
         const bool fechado = saida->fechar();
         if (!escrito)
-            throw Error(mensagemEnviar());
+            throw FalhaEntrega(mensagemEnviar());
         if (!fechado)
-            throw Error(mensagemFechar());
-    } catch (const Error&) {
+            throw FalhaEntrega(mensagemFechar());
+        return true;
+    } catch (const FalhaEntrega&) {
         throw;
     } catch (const std::exception& e) {
         qCWarning(lcLabels) << "Label text to" << porta << "failed:" << e.what();
-        throw Error(mensagemConexao(porta));
+        throw FalhaEntrega(mensagemConexao(porta));
     }
 }
 
-void SaidaImpressora::EnviarTextoSpoolRaw(const QString& parteNome, const QString& texto) {
+bool SaidaImpressora::EnviarTextoSpoolRaw(const QString& parteNome, const QString& texto) {
     const QString procurado = parteNome.toUpper();
     for (const QString& nome : SpoolCups::impressoras()) {
         if (nome.toUpper().contains(procurado)) {
@@ -103,16 +103,16 @@ void SaidaImpressora::EnviarTextoSpoolRaw(const QString& parteNome, const QStrin
         throw std::runtime_error("no current printer: none matches and there is no default");
     if (!SpoolCups::existe(impressora)) {
         qCWarning(lcLabels) << "Raw spooler text: printer" << impressora << "not found";
-        return;
+        return false;
     }
     const int trabalho = SpoolCups::criarTrabalho(impressora, kDocumentoSpool);
     if (trabalho == 0)
-        return;
+        return false;
     if (!SpoolCups::enviarDocumento(impressora, trabalho, kDocumentoSpool, texto.toUtf8())) {
         SpoolCups::cancelarTrabalho(impressora, trabalho);
-        return;
+        return false;
     }
-    SpoolCups::concluirDocumento(impressora);
+    return SpoolCups::concluirDocumento(impressora);
 }
 
 bool SaidaImpressora::EnviarArquivoPorta(const QString& arquivo, const QString& porta,
@@ -142,10 +142,8 @@ bool SaidaImpressora::EnviarArquivoPorta(const QString& arquivo, const QString& 
         return falhou;
 
     try {
-        if (porta.toUpper() == QLatin1String("GENERIC")) {
-            EnviarTextoSpoolRaw(porta, texto);
-            return falhou;
-        }
+        if (porta.toUpper() == QLatin1String("GENERIC"))
+            return !EnviarTextoSpoolRaw(porta, texto) || falhou;
         const bool impressoraDoSistema =
             porta == QLatin1String("TSPRN") || porta == QLatin1String("PRN");
         auto saida = criarSaida(porta, impressoraDoSistema, SaidaTexto::Codificacao::Ansi);

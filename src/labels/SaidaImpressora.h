@@ -21,17 +21,20 @@ public:
 
     // A label text, followed by one line end, UTF-8 encoded. "GENERIC" (any case) goes raw to the
     // spooler, "TSPRN" (exact case) to the printer object, anything else is a port. A blank text is
-    // not sent. Throws Error with the operator's message.
-    static void EnviarTextoImpressora(const QString& texto, const QString& porta);
+    // not sent. Throws FalhaEntrega with the operator's message; false (and no message) when the
+    // spooler silently refused a "GENERIC" label.
+    static bool EnviarTextoImpressora(const QString& texto, const QString& porta);
 
     // Raw bytes through the spooler to the first printer whose name contains parteNome (which
     // then stays the process's current printer), else to the current printer. Silent about the
-    // spooler's refusals; throws std::runtime_error only when there is no current printer at all
-    // (none matches and there is no default), which the port writers report.
-    static void EnviarTextoSpoolRaw(const QString& parteNome, const QString& texto);
+    // spooler's refusals, which only make it return false; throws std::runtime_error only when
+    // there is no current printer at all (none matches and there is no default), which the port
+    // writers report.
+    static bool EnviarTextoSpoolRaw(const QString& parteNome, const QString& texto);
 
     // A print file joined into one line, to a port (ANSI) or, for "TSPRN" and "PRN", to the
-    // printer object. Reports through mensageiro; true when something failed.
+    // printer object. Reports through mensageiro; true when something failed (a "GENERIC" label
+    // the spooler silently refused fails without a message).
     static bool EnviarArquivoPorta(const QString& arquivo, const QString& porta,
                                    const Mensageiro& mensageiro);
 

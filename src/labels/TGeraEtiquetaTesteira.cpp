@@ -3,12 +3,16 @@
 #include "host/TDataModule_Library.h"
 #include "host/U_KORVO.h"
 #include "labels/ChamadaThreadPrincipal.h"
+#include "labels/ComposicaoColunasFixas.h"
 #include "labels/ExecutorEtiquetas.h"
+#include "labels/FalhaEntrega.h"
 #include "labels/LabelsLog.h"
 #include "labels/LabelsStatements.h"
 #include "labels/LayoutColunasFixas.h"
 #include "labels/NumeroCaixa.h"
+#include "labels/PortaImpressora.h"
 #include "labels/SaidaImpressora.h"
+#include "labels/SituacaoZebra.h"
 #include "labels/TParametrosEtiquetaList.h"
 #include "labels/TabelaParametrosEtiqueta.h"
 #include "platform/Error.h"
@@ -42,25 +46,10 @@ QString mensagemDe(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-QList<QList<Variant>> linhasDe(db::Query& query) {
-    QList<QList<Variant>> linhas;
-    for (query.first(); !query.eof(); query.next()) {
-        QList<Variant> linha;
-        for (qsizetype c = 0; c < query.columns().size(); ++c)
-            linha.append(query.field(c).value());
-        linhas.append(linha);
-    }
-    return linhas;
-}
-
-// The statement's parameter names, each once, as first written.
-QStringList parametrosDe(db::Database& database, const QString& sql) {
-    QStringList nomes;
-    for (const QString& nome : database.connection().parameterNames(sql)) {
-        if (!nomes.contains(nome, Qt::CaseInsensitive))
-            nomes.append(nome);
-    }
-    return nomes;
+// The print file as it was written, for whoever follows the labels that go out.
+QByteArray conteudoArquivo(const QString& arquivo) {
+    QFile entrada(arquivo);
+    return entrada.open(QIODevice::ReadOnly) ? entrada.readAll() : QByteArray();
 }
 
 } // namespace
@@ -68,6 +57,7 @@ QStringList parametrosDe(db::Database& database, const QString& sql) {
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etiquetaInterna,
                                              const Ambiente& ambiente)
     : etiqueta(etq), notificador_(ambiente.notificador ? ambiente.notificador : &semTela_),
+      acompanhamento_(ambiente.acompanhamento), bloquearImpressao_(ambiente.bloquearImpressao),
       pausaConfirmacao_(ambiente.pausaConfirmacao) {
     etiqueta.etiquetaInterna = etiquetaInterna;
     if (!etiquetaInterna) {
@@ -113,10 +103,11 @@ db::Database& TGeraEtiquetaTesteira::database() const {
 }
 
 void TGeraEtiquetaTesteira::Execute() {
-    const bool porta = !etiqueta.usaSpoolImpressora;
+    const bool porta = !etiqueta.usaSpoolImpressora || bloquearImpressao_;
     if (porta)
         BloqueioImpressao.Enter();
     try {
+        ConsultarImpressora();
         IniciarProcesso();
         for (int numero = 1; numero <= etiqueta.qtdEtiquetas; ++numero) {
             if (FprocessoTerminado.interrupcaoSolicitada())
@@ -130,9 +121,35 @@ void TGeraEtiquetaTesteira::Execute() {
     } catch (...) {
         qCWarning(lcLabels) << "Label job ended by an unknown error";
     }
+    if (acompanhamento_)
+        acompanhamento_->registrarTrabalho(FprocessoTerminado.entregue());
     FprocessoTerminado.sinalizarTermino();
     if (porta)
         BloqueioImpressao.Leave();
+}
+
+// After a job whose label did not reach a network printer, the printer says why before the
+// next one: paper out, paused, head open and the like.
+void TGeraEtiquetaTesteira::ConsultarImpressora() {
+    if (!acompanhamento_ || !etiqueta.imprimeTesteira || !acompanhamento_->ultimoTrabalhoFalhou() ||
+        !PortaImpressora::ehRede(etiqueta.portaImpressora))
+        return;
+    const std::optional<SituacaoZebra> situacao =
+        SituacaoZebra::consultar(etiqueta.portaImpressora);
+    const QString texto =
+        situacao ? situacao->avisos().join(QStringLiteral(" - ")) : SituacaoZebra::kSemResposta;
+    qCInfo(lcLabels).noquote() << "Printer" << etiqueta.portaImpressora
+                               << "status:" << (texto.isEmpty() ? QStringLiteral("ready") : texto);
+    acompanhamento_->informarSituacao(texto);
+}
+
+void TGeraEtiquetaTesteira::InformarEnvio(const QByteArray& etiquetaEnviada) {
+    if (acompanhamento_)
+        acompanhamento_->informarEnvio(etiquetaEnviada);
+}
+
+void TGeraEtiquetaTesteira::RegistrarFalhaEntrega() {
+    FprocessoTerminado.sinalizarFalhaEntrega();
 }
 
 void TGeraEtiquetaTesteira::IniciarProcesso() {
@@ -203,19 +220,18 @@ bool TGeraEtiquetaTesteira::ImprimirEtiqueta(bool secundaria) {
 bool TGeraEtiquetaTesteira::ImprimirNovoLayout(const db::Query& layout, double idLayout) {
     try {
         TParametrosEtiquetaList lista;
-        const QStringList usados =
-            parametrosDe(database(), layout.field(QStringLiteral("SQL")).asString());
-        for (const QString& nome : TabelaParametrosEtiqueta::nomes()) {
-            if (!usados.contains(nome, Qt::CaseInsensitive))
-                continue;
-            const auto item = TabelaParametrosEtiqueta::Parametro(
-                etiqueta, nome, TabelaParametrosEtiqueta::Destino::NovoLayout);
-            if (item)
-                lista.Add(std::make_unique<TParametrosEtiqueta>(*item));
-        }
-        return lista.ImprimirLayout(etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(),
-                                    idLayout);
+        TabelaParametrosEtiqueta::PreencherLista(
+            lista, etiqueta,
+            database().connection().parameterNames(layout.field(QStringLiteral("SQL")).asString()));
+        const bool impressa = lista.ImprimirLayout(
+            etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(), idLayout,
+            [this](const QString& texto) { InformarEnvio(texto.toUtf8()); });
+        if (!impressa)
+            RegistrarFalhaEntrega();
+        return impressa;
     } catch (const std::exception& e) {
+        if (dynamic_cast<const FalhaEntrega*>(&e))
+            RegistrarFalhaEntrega();
         MostrarMensagemSincronizada(mensagemDe(e), kFonteMensagem, true);
         return false;
     }
@@ -256,9 +272,14 @@ bool TGeraEtiquetaTesteira::ImprimirColunasFixas(const db::Query& layout, double
         }
     }
     if (arquivoPronto) {
+        const QByteArray conteudo = conteudoArquivo(arquivo);
         enviado = etiqueta.usaSpoolImpressora
                       ? EnviarArquivoSpool(arquivo, QString()) == 0
                       : !EnviarArquivoPorta(arquivo, etiqueta.portaImpressora);
+        if (enviado)
+            InformarEnvio(conteudo);
+        else
+            RegistrarFalhaEntrega();
     }
     if (!arquivo.isEmpty() && QFile::exists(arquivo))
         QFile::remove(arquivo);
@@ -278,84 +299,32 @@ bool TGeraEtiquetaTesteira::ConstruirColunasFixas(const db::Query& layout, doubl
             kFonteMensagem, true);
         throw Error(kAbortado);
     }
-    const QString comandoDados = ComandoDados(layout);
-    const QStringList parametros = parametrosDe(database(), comandoDados);
-    db::Query dados(database(), comandoDados);
-    VincularColunasFixas(dados, parametros);
-    dados.open();
-
-    const QStringList expressoes = ExpressoesCampos(idLayout, dados);
-    db::Query impressao(database(), LayoutColunasFixas::MontarComando(expressoes, comandoDados));
-    VincularColunasFixas(impressao, parametros);
-    impressao.open();
-    if (impressao.isEmpty()) {
-        MostrarSemLinha(id, parametros);
+    const ComposicaoColunasFixas::Resultado composicao =
+        ComposicaoColunasFixas::compor(database(), etiqueta, layout, idLayout);
+    Impressaodll = composicao.textoDireto;
+    if (composicao.linhas.isEmpty()) {
+        MostrarSemLinha(id, composicao.parametros);
         return false;
     }
-    const QList<QList<Variant>> linhas = linhasDe(impressao);
     if (Impressaodll) {
+        const QString texto = ComposicaoColunasFixas::texto(composicao);
         try {
-            SaidaImpressora::EnviarTextoImpressora(
-                LayoutColunasFixas::TextoDireto(impressao.columns(), linhas),
-                etiqueta.portaImpressora);
+            if (!SaidaImpressora::EnviarTextoImpressora(texto, etiqueta.portaImpressora)) {
+                RegistrarFalhaEntrega();
+                return false;
+            }
+            InformarEnvio(texto.toUtf8());
             return true;
         } catch (const std::exception& e) {
             qCWarning(lcLabels) << "Direct label text not sent:" << e.what();
+            RegistrarFalhaEntrega();
             return false;
         }
     }
-    LayoutColunasFixas::GravarArquivo(arquivo,
-                                      LayoutColunasFixas::Linhas(impressao.columns(), linhas));
+    LayoutColunasFixas::GravarArquivo(
+        arquivo, LayoutColunasFixas::Linhas(composicao.colunas, composicao.linhas));
     arquivoPronto = true;
     return false;
-}
-
-QString TGeraEtiquetaTesteira::ComandoDados(const db::Query& layout) const {
-    if (!TextFormat::trim(etiqueta.sqlFixaImpressao).isEmpty())
-        return etiqueta.sqlFixaImpressao;
-    return layout.field(QStringLiteral("SQL")).asString();
-}
-
-void TGeraEtiquetaTesteira::VincularColunasFixas(db::Query& query,
-                                                 const QStringList& parametros) const {
-    for (const QString& nome : parametros) {
-        const auto item = TabelaParametrosEtiqueta::Parametro(
-            etiqueta, nome, TabelaParametrosEtiqueta::Destino::ColunasFixas);
-        if (item)
-            query.setParam(nome, item->valorParametro());
-    }
-}
-
-QStringList TGeraEtiquetaTesteira::ExpressoesCampos(double idLayout, const db::Query& dados) {
-    db::Query campos(database(), LabelsStatements::CamposLayout);
-    campos.setParam(QStringLiteral("id_layout_exp"), idLayout);
-    campos.open();
-    QStringList expressoes;
-    QHash<QString, int> aliases;
-    for (campos.first(); !campos.eof(); campos.next()) {
-        LayoutColunasFixas::Campo campo;
-        campo.ordemRegistro = campos.field(QStringLiteral("ORDEM_REGISTRO")).asFloat();
-        campo.fixo = campos.field(QStringLiteral("FIXO")).asInteger();
-        campo.tipo = campos.field(QStringLiteral("TIPO")).asString();
-        campo.conteudo = campos.field(QStringLiteral("CONTEUDO")).asString();
-        campo.formato = campos.field(QStringLiteral("FORMATO")).asString();
-        campo.tamanho = campos.field(QStringLiteral("TAMANHO")).value();
-        campo.eliminaEspacoVazio = campos.field(QStringLiteral("ELIMINA_ESPACO_VAZIO")).asInteger();
-        if (LayoutColunasFixas::ehUnicode(campo))
-            Impressaodll = true;
-        db::ColumnKind tipo = db::ColumnKind::Text;
-        if (LayoutColunasFixas::ehValor(campo)) {
-            const qsizetype coluna = dados.columnIndex(campo.conteudo);
-            if (coluna < 0)
-                throw db::DatabaseError(QStringLiteral("Field '%1' not found").arg(campo.conteudo),
-                                        dados.sql());
-            tipo = dados.columns().at(coluna).kind;
-        }
-        const QString expressao = LayoutColunasFixas::MontarCampoLayout(campo, tipo);
-        if (!expressao.isEmpty())
-            expressoes.append(LayoutColunasFixas::TornarAliasUnico(expressao, aliases));
-    }
-    return expressoes;
 }
 
 void TGeraEtiquetaTesteira::MostrarSemLinha(const QString& id, const QStringList& parametros) {

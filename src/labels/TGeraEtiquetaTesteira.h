@@ -5,6 +5,7 @@
 // output (ports, network Zebra printers, the spooler, text printing). It may include host and
 // platform only; it knows nothing of widgets, of the reading cycle or of production.
 
+#include "labels/AcompanhamentoImpressora.h"
 #include "labels/ConclusaoEtiqueta.h"
 #include "labels/TEtiqueta.h"
 #include "labels/TFixCriticalSection.h"
@@ -44,6 +45,11 @@ public:
         // Where the job runs; a thread of its own when none is given. It must outlive the call
         // to CriarEtq only.
         ExecutorEtiquetas* executor = nullptr;
+        // The station's follow-up of its printer; none when not given. It must outlive the job.
+        AcompanhamentoImpressora* acompanhamento = nullptr;
+        // Take the print lock even for a spooler job: a job started beside the reading cycle's
+        // (a reprint) never writes to the port in the middle of one of its labels.
+        bool bloquearImpressao = false;
     };
 
     // Copies the record and starts the job at once. Throws Error only when the job cannot be
@@ -74,10 +80,13 @@ private:
     bool ImprimirColunasFixas(const db::Query& layout, double idLayout);
     bool ConstruirColunasFixas(const db::Query& layout, double idLayout, const QString& arquivo,
                                bool& arquivoPronto);
-    QString ComandoDados(const db::Query& layout) const;
-    void VincularColunasFixas(db::Query& query, const QStringList& parametros) const;
-    QStringList ExpressoesCampos(double idLayout, const db::Query& dados);
     void MostrarSemLinha(const QString& id, const QStringList& parametros);
+
+    // Delivery: a network printer asked for its status after a failed job, each label's way out,
+    // each label that did not reach the printer.
+    void ConsultarImpressora();
+    void InformarEnvio(const QByteArray& etiquetaEnviada);
+    void RegistrarFalhaEntrega();
 
     // The caller's screen controls, each on the main thread.
     void IniciarBarraStatus();
@@ -112,6 +121,8 @@ public:
 private:
     HeadlessNotifier semTela_;
     OperatorNotifier* notificador_;
+    AcompanhamentoImpressora* acompanhamento_;
+    bool bloquearImpressao_;
     std::chrono::milliseconds pausaConfirmacao_;
     int progresso_ = 0;
 };

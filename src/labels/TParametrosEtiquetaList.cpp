@@ -107,8 +107,8 @@ void TParametrosEtiquetaList::VincularParametros(db::Query& dados, const QString
         dados.setParam(nome, GetParam(nome.toUpper())->valorParametro());
 }
 
-bool TParametrosEtiquetaList::ImprimirLayout(const QString& porta, const QString& sql,
-                                             const QString& resolucao, double idLayout) {
+QStringList TParametrosEtiquetaList::MontarLayout(const QString& sql, const QString& resolucao,
+                                                  double idLayout) const {
     const QString id = TextFormat::formatGeneral(idLayout);
     const QString codigo = resolucao.isEmpty() ? ResolucaoEstacao() : resolucao;
 
@@ -127,9 +127,20 @@ bool TParametrosEtiquetaList::ImprimirLayout(const QString& porta, const QString
     db::Query dados(dataBase(), sql.isEmpty() ? sqlLayout : sql);
     VincularParametros(dados, id);
     dados.open();
-    for (dados.first(); !dados.eof(); dados.next()) {
-        const QString texto = ModeloZpl::Preencher(modelo, dados.columns(), linhaAtual(dados));
-        SaidaImpressora::EnviarTextoImpressora(texto, porta);
+    QStringList textos;
+    for (dados.first(); !dados.eof(); dados.next())
+        textos.append(ModeloZpl::Preencher(modelo, dados.columns(), linhaAtual(dados)));
+    return textos;
+}
+
+bool TParametrosEtiquetaList::ImprimirLayout(const QString& porta, const QString& sql,
+                                             const QString& resolucao, double idLayout,
+                                             const std::function<void(const QString&)>& aoEnviar) {
+    for (const QString& texto : MontarLayout(sql, resolucao, idLayout)) {
+        if (!SaidaImpressora::EnviarTextoImpressora(texto, porta))
+            return false;
+        if (aoEnviar)
+            aoEnviar(texto);
         host::U_KORVO::SetarDataUtilizacaoLayout(kDataBase, idLayout);
     }
     return true;

@@ -2,6 +2,9 @@
 
 #include "labels/TParametrosEtiqueta.h"
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,9 +34,14 @@ public:
     // replaces it) with the list's values and prints one filled template per result row on porta,
     // recording the layout's use once per printed row. resolucao, when not empty, replaces the
     // station's printer resolution ("1" 203 dpi, "2" 300 dpi, "3" 600 dpi). Returns true after the
-    // last row; every failure is raised as Error with the operator's message.
+    // last row; every failure is raised as Error with the operator's message (FalhaEntrega when
+    // the printer did not take a label); false when the spooler silently refused one. aoEnviar,
+    // when given, sees each label text that went out.
     bool ImprimirLayout(const QString& porta, const QString& sql, const QString& resolucao,
-                        double idLayout);
+                        double idLayout,
+                        const std::function<void(const QString& texto)>& aoEnviar = {});
+    // The same labels filled but not printed, and no use recorded: what the printer would get.
+    QStringList MontarLayout(const QString& sql, const QString& resolucao, double idLayout) const;
 
 private:
     static QString ResolucaoEstacao();

@@ -157,4 +157,16 @@ TabelaParametrosEtiqueta::Parametro(const TEtiqueta& etq, const QString& nome, D
     return std::nullopt;
 }
 
+void TabelaParametrosEtiqueta::PreencherLista(TParametrosEtiquetaList& lista,
+                                              const TEtiqueta& etiqueta,
+                                              const QStringList& usados) {
+    for (const QString& nome : nomes()) {
+        if (!usados.contains(nome, Qt::CaseInsensitive))
+            continue;
+        const auto item = Parametro(etiqueta, nome, Destino::NovoLayout);
+        if (item)
+            lista.Add(std::make_unique<TParametrosEtiqueta>(*item));
+    }
+}
+
 } // namespace korvo::labels

@@ -2,6 +2,7 @@
 
 #include "labels/TEtiqueta.h"
 #include "labels/TParametrosEtiqueta.h"
+#include "labels/TParametrosEtiquetaList.h"
 
 #include <QStringList>
 
@@ -22,6 +23,10 @@ public:
     // name to this kind of layout. Values that need the database are read only when asked for.
     static std::optional<TParametrosEtiqueta> Parametro(const TEtiqueta& etiqueta,
                                                         const QString& nome, Destino destino);
+    // What a new-format layout whose statement uses the names usados receives: one item per
+    // name of the table it uses, in table order.
+    static void PreencherLista(TParametrosEtiquetaList& lista, const TEtiqueta& etiqueta,
+                               const QStringList& usados);
 };
 
 } // namespace korvo::labels

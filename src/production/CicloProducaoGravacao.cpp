@@ -251,6 +251,9 @@ void CicloProducao::GerarEtiqueta(int quantidade, const QString& numero) {
         // Nothing else happens on the cycle until the label is out.
         if (!v_gera_etiqueta->aguardar())
             throw Error(u"Label job not finished"_s);
+        // A label that did not reach its printer leaves the box without its label.
+        if (!v_gera_etiqueta->entregue())
+            throw Error(u"Label not delivered"_s);
     } catch (const std::exception& e) {
         qCWarning(lcProduction) << "label job failed:" << e.what();
         registrarFalhaEtiqueta();

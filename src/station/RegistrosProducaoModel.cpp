@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace korvo::station {
 
 namespace {
@@ -68,8 +70,57 @@ void RegistrosProducaoModel::carregar(db::Query& query) {
         }
         query.first();
     }
+    lidas_ = linhas_;
+    ordenar();
     visiveis_ = qMin(static_cast<int>(linhas_.size()), kRegistrosPorBloco);
     endResetModel();
+}
+
+void RegistrosProducaoModel::sort(int column, Qt::SortOrder order) {
+    beginResetModel();
+    colunaOrdenada_ = column >= 0 && column < colunas().size() ? column : -1;
+    ordem_ = order;
+    linhas_ = lidas_;
+    ordenar();
+    endResetModel();
+}
+
+// Values compare by their kind (numbers as numbers, dates as dates); Null comes first.
+void RegistrosProducaoModel::ordenar() {
+    if (colunaOrdenada_ < 0)
+        return;
+    const auto posicao =
+        indiceCampo_.constFind(QString::fromLatin1(colunas().at(colunaOrdenada_).campo).toUpper());
+    if (posicao == indiceCampo_.constEnd())
+        return;
+    const qsizetype c = *posicao;
+    const bool texto = colunas().at(colunaOrdenada_).formato == Formato::Texto;
+    auto menor = [c, texto](const QList<Variant>& a, const QList<Variant>& b) {
+        const Variant& x = a.at(c);
+        const Variant& y = b.at(c);
+        if (x.isNullOrUnassigned() || y.isNullOrUnassigned())
+            return x.isNullOrUnassigned() && !y.isNullOrUnassigned();
+        if (texto)
+            return QString::localeAwareCompare(x.toText(), y.toText()) < 0;
+        return x.toDouble() < y.toDouble();
+    };
+    if (ordem_ == Qt::AscendingOrder)
+        std::stable_sort(linhas_.begin(), linhas_.end(), menor);
+    else
+        std::stable_sort(
+            linhas_.begin(), linhas_.end(),
+            [&menor](const QList<Variant>& a, const QList<Variant>& b) { return menor(b, a); });
+}
+
+int RegistrosProducaoModel::linhaDoRegistro(qint64 idProducaoAutomatica) {
+    for (int r = 0; r < linhas_.size(); ++r) {
+        if (valor(r, QStringLiteral("id_producao_automatica")).toInt64() != idProducaoAutomatica)
+            continue;
+        while (r >= visiveis_ && canFetchMore({}))
+            fetchMore({});
+        return r;
+    }
+    return -1;
 }
 
 void RegistrosProducaoModel::retraduzir() {

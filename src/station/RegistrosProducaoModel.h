@@ -47,6 +47,13 @@ public:
                         int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+    // The operator's sorting from the column menu; kept when the rows are read again. A column
+    // below 0 clears it: newest record first, as read.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int colunaOrdenada() const { return colunaOrdenada_; }
+    // The row of a record by its id_producao_automatica, handing rows to the view until it is
+    // among them; -1 when the record is not there.
+    int linhaDoRegistro(qint64 idProducaoAutomatica);
 
     // Every record taken, also those not handed to the view yet.
     int totalRegistros() const { return static_cast<int>(linhas_.size()); }
@@ -61,7 +68,12 @@ public:
     static QString formatar(const Variant& valor, Formato formato);
 
 private:
+    void ordenar();
+
     QList<QList<Variant>> linhas_;
+    QList<QList<Variant>> lidas_; // in the order read
+    int colunaOrdenada_ = -1;
+    Qt::SortOrder ordem_ = Qt::AscendingOrder;
     QHash<QString, qsizetype> indiceCampo_; // upper-case name -> position in a row
     int visiveis_ = 0;
 };

@@ -7,6 +7,8 @@
 #include "platform/OleDate.h"
 #include "platform/TextFormat.h"
 #include "production/ProductionStatements.h"
+#include "station/EtiquetaDoRegistro.h"
+#include "station/ReimpressaoEtiquetas.h"
 #include "station/StationLog.h"
 #include "station/StationStatements.h"
 #include "station/TThreadLeitura.h"
@@ -37,6 +39,22 @@ StationController::StationController(db::Database& database, OperatorNotifier& n
       mainTable_(database, StationStatements::MainTable), timerThread_(new QTimer(this)) {
     timerThread_->setInterval(kIntervaloTimerThread);
     connect(timerThread_, &QTimer::timeout, this, &StationController::TimerThreadTimer);
+    // What the label jobs learn of the printer reaches the progress text and the preview.
+    acompanhamento_.aoConsultarImpressora = [this](const QString& situacao) {
+        if (!situacao.isEmpty())
+            setProgressoDoCiclo(situacao);
+    };
+    acompanhamento_.aoEnviarEtiqueta = [this](const QByteArray& etiqueta) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, etiqueta] {
+                ultimaEtiqueta_ = etiqueta;
+                emit etiquetaEnviada(etiqueta);
+            },
+            Qt::QueuedConnection);
+    };
+    reimpressao_ = new ReimpressaoEtiquetas(*this);
+    connect(reimpressao_, &ReimpressaoEtiquetas::concluida, this, [this] { liberarSeFechando(); });
 }
 
 StationController::~StationController() {
@@ -214,7 +232,7 @@ void StationController::FormClose() {
 }
 
 void StationController::liberarSeFechando() {
-    if (fechando_ && ciclosAtivos_ == 0)
+    if (fechando_ && ciclosAtivos_ == 0 && reimpressao_->pendentes() == 0)
         emit released();
 }
 
@@ -244,25 +262,8 @@ QStringList StationController::pastasBibliotecaTags() const {
 
 bool StationController::ImpressaoErro(int qtd, const QString& NumeroCaixa, double idioma) {
     try {
-        labels::TEtiqueta etq;
-        etq.imprimeTesteira = true;
-        etq.usaSpoolImpressora = true;
-        etq.geraLoteEntrada = false;
-        etq.validaTesteira = false;
-        etq.atualizaPrateleira = false;
-        etq.validaPeso = false;
-        etq.validaPcPrdRastreabilidade = false;
-        etq.atualizaLoteAbate = 0;
-        etq.portaImpressora = TextFormat::trim(
-            qParametrosProducao_.field(QStringLiteral("PORTA_IMPRESSORA_1")).asString());
-        etq.idLayoutImpressao = layoutErroDoCiclo();
-        etq.idLayoutImpressaoSecundaria = 0;
-        etq.codigoEmpresa = host::U_KORVO::RetornaEmpresa();
-        etq.idIdioma = idioma != 0 ? idioma : 14;
-        etq.qtdEtiquetas = qtd;
-        etq.numeroCaixa = NumeroCaixa;
-        etq.dataBaseName = QStringLiteral("data_base");
-        etq.nomeTerminal = estacao_;
+        const labels::TEtiqueta etq = EtiquetaDoRegistro::etiquetaDeErro(
+            *this, qtd, NumeroCaixa, idioma, layoutErroDoCiclo());
         labels::TGeraEtiquetaTesteira::Ambiente ambiente;
         ambiente.notificador = &notifier_;
         ambiente.pausaConfirmacao = pausaConfirmacao_;
@@ -273,10 +274,20 @@ bool StationController::ImpressaoErro(int qtd, const QString& NumeroCaixa, doubl
     }
 }
 
+bool StationController::ReimprimirEtiqueta(double idProducaoAutomatica) {
+    return reimpressao_->reimprimir(idProducaoAutomatica);
+}
+
+int StationController::reimpressoesPendentes() const {
+    return reimpressao_->pendentes();
+}
+
 labels::ConclusaoEtiqueta
 StationController::CriarEtiqueta(const labels::TEtiqueta& etq,
                                  const labels::TGeraEtiquetaTesteira::Ambiente& ambiente) {
-    return labels::TGeraEtiquetaTesteira::CriarEtq(etq, false, ambiente);
+    labels::TGeraEtiquetaTesteira::Ambiente comAcompanhamento = ambiente;
+    comAcompanhamento.acompanhamento = &acompanhamento_;
+    return labels::TGeraEtiquetaTesteira::CriarEtq(etq, false, comAcompanhamento);
 }
 
 // The error layout of the running cycle's line (the box's line), else of the chosen line.

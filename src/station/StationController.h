@@ -6,6 +6,7 @@
 // report. It may include production, weighing, labels, dialogs, host and platform (and the tag
 // client library only through its run-time loading, BibliotecaTags); nothing below includes it.
 
+#include "labels/AcompanhamentoImpressora.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/OperatorNotifier.h"
 #include "platform/db/Query.h"
@@ -25,6 +26,7 @@ class QTimer;
 
 namespace korvo::station {
 
+class ReimpressaoEtiquetas;
 class TThreadLeitura;
 
 // The station window without its widgets: the line list and its parameters, the production
@@ -97,8 +99,16 @@ public:
     CriarEtiqueta(const labels::TEtiqueta& etq,
                   const labels::TGeraEtiquetaTesteira::Ambiente& ambiente);
 
+    // Sends a record of the day's grid again through the label job: a stored box's label with
+    // its own box number, or a refusal's error label where its line prints them; false when the
+    // record has no such label. The monitor log says so. Main thread; it does not wait.
+    bool ReimprimirEtiqueta(double idProducaoAutomatica);
+    int reimpressoesPendentes() const;
+    // The bytes of the last label that went to the printer; empty before the first.
+    const QByteArray& ultimaEtiqueta() const { return ultimaEtiqueta_; }
+
     // The window is closing: a running cycle is told to stop; released() follows once no
-    // cycle uses the controller any more.
+    // cycle (and no reprint) uses the controller any more.
     void FormClose();
 
     // Equipment handlers: each only stores the text for the cycle.
@@ -179,6 +189,8 @@ signals:
     void caixaRegistrada(double milissegundos);
     // A cycle went through its termination handler.
     void cicloEncerrado();
+    // A label went to the printer (its bytes as sent), from any of the station's label jobs.
+    void etiquetaEnviada(const QByteArray& etiqueta);
     // After FormClose, when no cycle uses the controller any more.
     void released();
 
@@ -218,6 +230,9 @@ private:
     std::chrono::milliseconds pausaConfirmacao_{800};
     int caixasRegistradas_ = 0;
     bool fechando_ = false;
+    labels::AcompanhamentoImpressora acompanhamento_;
+    QByteArray ultimaEtiqueta_;
+    ReimpressaoEtiquetas* reimpressao_ = nullptr;
 };
 
 } // namespace korvo::station

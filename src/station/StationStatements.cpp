@@ -120,6 +120,39 @@ const SqlStatement StationStatements::MainTable{
     "   AND (:id_linha_producao = 0 OR pa.id_linha_producao = :id_linha_producao)\n"
     " ORDER BY 1 DESC"};
 
+const SqlStatement StationStatements::RegistroEtiqueta{
+    "RegistroEtiqueta", "TF_ProducaoAutomatizada (label reprint and preview of a grid row)",
+    "SELECT pa.id_producao_automatica, pa.id_linha_producao, pa.id_lote_entrada,\n"
+    "       le.numero_caixa, le.data_producao, le.sequencial_produto, le.peso, le.tipo_movimento,\n"
+    "       le.especie_movimento, le.data_validade, le.tara_total, le.tara_embalagem,\n"
+    "       le.tara_caixa, le.id_idioma, le.data_impressa, le.sexo, le.origem,\n"
+    "       le.id_tabela_pcp, le.id_item_tabela_pcp, le.id_parametro_lote, le.codigo_sif,\n"
+    "       le.id_ordem_venda, le.data_abate, le.peso_padrao_real, le.id_processo,\n"
+    "       p.codigo_produto, i.tipo_unidade_medida, i.qtd_minima_pecas, i.qtd_maxima_pecas,\n"
+    "       i.id_layout_exp layout_item, i.id_layout_exp_reprocesso layout_item_reprocesso,\n"
+    "       m.id_layout_exp layout_material, lm.ativo layout_material_ativo,\n"
+    "       l.codigo_fabrica, l.tipo_processo, l.imprime_etiqueta_erro,\n"
+    "       l.id_layout_pre_etq_erro\n"
+    "  FROM korvo_pcp.producao_automatica pa\n"
+    "  LEFT JOIN korvo_pcp.lote_entrada le ON le.id_lote_entrada = pa.id_lote_entrada\n"
+    "  LEFT JOIN korvo_ven.produto p ON p.sequencial_produto = le.sequencial_produto\n"
+    "  LEFT JOIN korvo_pcp.item_tabela_pcp i ON i.id_item_tabela_pcp = le.id_item_tabela_pcp\n"
+    "  LEFT JOIN korvo_mat.material m ON m.codigo_material = p.codigo_material\n"
+    "  LEFT JOIN korvo_ven.layout_exp lm ON lm.id_layout_exp = m.id_layout_exp\n"
+    "  LEFT JOIN korvo_pcp.linha_producao l ON l.id_linha_producao = pa.id_linha_producao\n"
+    " WHERE pa.id_producao_automatica = :id_producao_automatica"};
+
+const SqlStatement StationStatements::LimitesPesoDia{
+    "LimitesPesoDia", "TF_ProducaoAutomatizada (shift figures: give-away)",
+    "SELECT pa.id_producao_automatica, i.limite_minimo_peso\n"
+    "  FROM korvo_pcp.producao_automatica pa\n"
+    "  JOIN korvo_pcp.lote_entrada le ON le.id_lote_entrada = pa.id_lote_entrada\n"
+    "  JOIN korvo_pcp.item_tabela_pcp i ON i.id_item_tabela_pcp = le.id_item_tabela_pcp\n"
+    " WHERE pa.origem_automatica = 1\n"
+    "   AND pa.data_criacao >= :data_criacao AND pa.data_criacao < :data_criacao + 1\n"
+    "   AND (:id_linha_producao = 0 OR pa.id_linha_producao = :id_linha_producao)\n"
+    "   AND i.limite_minimo_peso > 0"};
+
 // A pre-label that already has its stock entry.
 const SqlStatement StationStatements::PreEtiquetaUtilizada{
     "PreEtiquetaUtilizada", "TThreadLeitura.Execute (pre-label already used)",

@@ -13,6 +13,10 @@ struct StationStatements {
     static const db::SqlStatement Processo;
     static const db::SqlStatement ParametrosPLC;
     static const db::SqlStatement MainTable;
+    // A grid row's box and line, for its label made again (reprint, preview).
+    static const db::SqlStatement RegistroEtiqueta;
+    // The minimum weight of the order item of each accepted box of the day (shift figures).
+    static const db::SqlStatement LimitesPesoDia;
 
     // The reading cycle's own statements.
     static const db::SqlStatement PreEtiquetaUtilizada;

@@ -2,15 +2,21 @@
 
 #include "dialogs/ApplicationExceptions.h"
 #include "dialogs/TF_Preview.h"
+#include "host/TDataModule_Library.h"
 #include "host/U_KORVO.h"
 #include "platform/OleDate.h"
 #include "production/TabelaErros.h"
+#include "station/FigurasTurno.h"
+#include "station/GradeRegistros.h"
 #include "station/NotificadorJanela.h"
+#include "station/PainelEtiqueta.h"
+#include "station/PainelTurno.h"
 #include "station/RegistrosProducaoModel.h"
 #include "station/RelatorioTabelaErros.h"
 #include "station/StationController.h"
 #include "station/StationLog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -25,11 +31,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -63,7 +69,20 @@ constexpr const char* kContexto = "korvo::station::TF_ProducaoAutomatizada";
     QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Produção Automática - Asuan"),
     QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada",
                       "Produção Automática - Conexão Balança/Leitor Serial"),
+    // What a network printer says of itself after a failed label (labels::SituacaoZebra).
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Impressora sem comunicação"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Cabeça aberta"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Impressora sem papel"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Impressora sem ribbon"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Impressora pausada"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Cabeça superaquecida"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada", "Cabeça fria"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada",
+                      "Memória da impressora corrompida"),
+    QT_TRANSLATE_NOOP("korvo::station::TF_ProducaoAutomatizada",
+                      "Memória de recepção da impressora cheia"),
 };
+const QString kSeparadorSituacoes = QStringLiteral(" - ");
 
 const QString kParado = QStringLiteral("Parado");
 // The date editor shows nothing for this date: no production date.
@@ -247,7 +266,14 @@ QWidget* TF_ProducaoAutomatizada::criarGradeEBotoes() {
     auto* linha = new QHBoxLayout(meio);
     linha->setContentsMargins(0, 0, 0, 0);
 
-    cxGrid1DBTableView1 = new QTableView(meio);
+    auto* gradeEAgrupamento = new QVBoxLayout;
+    gradeEAgrupamento->setSpacing(0);
+    cxGrid1GroupBox = new QLabel(meio);
+    cxGrid1GroupBox->setObjectName(QStringLiteral("cxGrid1GroupBox"));
+    cxGrid1GroupBox->setFrameShape(QFrame::StyledPanel);
+    cxGrid1GroupBox->setMinimumHeight(28);
+    cxGrid1GroupBox->hide();
+    cxGrid1DBTableView1 = new GradeRegistros(meio);
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     cxGrid1DBTableView1->setModel(modelo_);
     cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -262,7 +288,11 @@ QWidget* TF_ProducaoAutomatizada::criarGradeEBotoes() {
     const QList<RegistrosProducaoModel::Coluna>& colunas = RegistrosProducaoModel::colunas();
     for (int i = 0; i < colunas.size(); ++i)
         cxGrid1DBTableView1->setColumnWidth(i, colunas.at(i).largura);
-    linha->addWidget(cxGrid1DBTableView1, 1);
+    gradeEAgrupamento->addWidget(cxGrid1GroupBox);
+    gradeEAgrupamento->addWidget(cxGrid1DBTableView1, 1);
+    linha->addLayout(gradeEAgrupamento, 1);
+    linha->addWidget(criarColunaDireita());
+    ligarGrade();
 
     auto* direita = new QVBoxLayout;
     btnatualizar = botaoPlano(meio, QStringLiteral("btnatualizar"), QStyle::SP_BrowserReload);
@@ -277,6 +307,48 @@ QWidget* TF_ProducaoAutomatizada::criarGradeEBotoes() {
     connect(btnTabelaErros, &QToolButton::clicked, this,
             ApplicationExceptions::slot(this, &TF_ProducaoAutomatizada::btnTabelaErrosClick));
     return meio;
+}
+
+QWidget* TF_ProducaoAutomatizada::criarColunaDireita() {
+    auto* coluna = new QWidget(this);
+    coluna->setObjectName(QStringLiteral("pnDireita"));
+    coluna->setFixedWidth(430);
+    auto* camada = new QVBoxLayout(coluna);
+    camada->setContentsMargins(0, 0, 0, 0);
+    pnEtiqueta = new PainelEtiqueta(coluna);
+    pnTurno = new PainelTurno(coluna);
+    camada->addWidget(pnEtiqueta, 4);
+    camada->addWidget(pnTurno, 6);
+    return coluna;
+}
+
+// The grid's own texts, its row menu with the reprint (also Ctrl+P) and the preview of the
+// selected record.
+void TF_ProducaoAutomatizada::ligarGrade() {
+    if (host::DataModule_Library)
+        cxGrid1DBTableView1->setLocalizador(&host::DataModule_Library->cxLocalizer);
+    connect(cxGrid1DBTableView1, &GradeRegistros::alternarCaixaAgrupamento, this,
+            [this] { cxGrid1GroupBox->setVisible(!cxGrid1GroupBox->isVisible()); });
+    actReimprimir = new QAction(this);
+    actReimprimir->setObjectName(QStringLiteral("actReimprimir"));
+    actReimprimir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    actReimprimir->setShortcutContext(Qt::WindowShortcut);
+    actReimprimir->setEnabled(false); // until a row with a label is selected
+    addAction(actReimprimir);
+    connect(actReimprimir, &QAction::triggered, this,
+            ApplicationExceptions::slot(this, &TF_ProducaoAutomatizada::ReimprimirEtiquetaClick));
+    cxGrid1DBTableView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cxGrid1DBTableView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& ponto) {
+                if (!cxGrid1DBTableView1->indexAt(ponto).isValid())
+                    return;
+                auto* menu = new QMenu(this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->addAction(actReimprimir);
+                menu->popup(cxGrid1DBTableView1->viewport()->mapToGlobal(ponto));
+            });
+    connect(cxGrid1DBTableView1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { ApplicationExceptions::guard(this, [this] { registroSelecionado(); }); });
 }
 
 QWidget* TF_ProducaoAutomatizada::criarLog() {
@@ -357,6 +429,11 @@ void TF_ProducaoAutomatizada::retraduzir() {
     lbPararAsuan->setText(tr("- Parar Automação Asuan"));
     cbReiniciaThread->setText(tr("Reiniciar Processo Automaticamente"));
     cbMonitorar->setText(tr("Monitorar"));
+    actReimprimir->setText(tr("Reimprimir etiqueta"));
+    cxGrid1GroupBox->setText(QStringLiteral("  ") + cxGrid1DBTableView1->texto(QStringLiteral(
+                                                        "scxGridGroupByBoxCaption")));
+    pnEtiqueta->retraduzir();
+    pnTurno->retraduzir();
     btnInicio->setText(controller_->executando() ? tr("Parar") : tr("Iniciar"));
     edtprogresso->setText(
         traduzir(controller_->edtprogresso().isEmpty() ? kParado : controller_->edtprogresso()));
@@ -365,8 +442,16 @@ void TF_ProducaoAutomatizada::retraduzir() {
     modelo_->retraduzir();
 }
 
+// A printer's flags come joined ("Cabeça aberta - Impressora sem papel"): each is translated
+// when the whole text has no translation of its own.
 QString TF_ProducaoAutomatizada::traduzir(const QString& texto) {
-    return QCoreApplication::translate(kContexto, texto.toUtf8().constData());
+    const QString traduzido = QCoreApplication::translate(kContexto, texto.toUtf8().constData());
+    if (traduzido != texto || !texto.contains(kSeparadorSituacoes))
+        return traduzido;
+    QStringList partes = texto.split(kSeparadorSituacoes);
+    for (QString& parte : partes)
+        parte = QCoreApplication::translate(kContexto, parte.toUtf8().constData());
+    return partes.join(kSeparadorSituacoes);
 }
 
 // ---- the controller -----------------------------------------------------------------------------
@@ -380,7 +465,11 @@ void TF_ProducaoAutomatizada::ligarController() {
     connect(c, &StationController::estadoAlterado, this,
             [this] { ApplicationExceptions::guard(this, [this] { AtualizarBotaoInicio(); }); });
     connect(c, &StationController::registrosAtualizados, this,
-            [this] { modelo_->carregar(controller_->MainTable()); });
+            [this] { ApplicationExceptions::guard(this, [this] { registrosAtualizados(); }); });
+    connect(c, &StationController::etiquetaEnviada, this, [this](const QByteArray& etiqueta) {
+        if (registroMostrado_ < 0)
+            pnEtiqueta->mostrar(PainelEtiqueta::Origem::UltimaImpressa, etiqueta);
+    });
     // The memo keeps as many lines as the controller.
     mmMonitorar->setMaximumBlockCount(std::max(c->parametros().monitorLines, 1));
     connect(c, &StationController::linhaMonitorada, this,
@@ -490,6 +579,47 @@ void TF_ProducaoAutomatizada::TimerThreadTimer() {
 
 void TF_ProducaoAutomatizada::btnatualizarClick() {
     controller_->btnatualizarClick();
+}
+
+// The grid keeps the selected record across a refresh; the shift figures follow the rows read.
+void TF_ProducaoAutomatizada::registrosAtualizados() {
+    const double selecionado = idRegistroSelecionado();
+    modelo_->carregar(controller_->MainTable());
+    const int linha =
+        selecionado < 0 ? -1 : modelo_->linhaDoRegistro(static_cast<qint64>(selecionado));
+    if (linha >= 0)
+        cxGrid1DBTableView1->selectRow(linha);
+    pnTurno->mostrar(FigurasTurno::calcular(
+        *modelo_,
+        limitesPeso_.paraRegistros(controller_->database(), controller_->dataProducao(),
+                                   controller_->linhaSelecionada(), *modelo_),
+        OleDate::fromDateTime(QDateTime::currentDateTime())));
+}
+
+double TF_ProducaoAutomatizada::idRegistroSelecionado() const {
+    const QModelIndexList linhas = cxGrid1DBTableView1->selectionModel()->selectedRows();
+    if (linhas.isEmpty())
+        return -1;
+    return modelo_->valor(linhas.first().row(), QStringLiteral("id_producao_automatica"))
+        .toDouble();
+}
+
+// The selected record's label, made again; without a selection, the last label printed.
+void TF_ProducaoAutomatizada::registroSelecionado() {
+    const double id = idRegistroSelecionado();
+    if (id == registroMostrado_)
+        return;
+    registroMostrado_ = id;
+    if (id < 0)
+        pnEtiqueta->mostrar(PainelEtiqueta::Origem::UltimaImpressa, controller_->ultimaEtiqueta());
+    // A row without a label offers no reprint.
+    actReimprimir->setEnabled(id >= 0 && pnEtiqueta->mostrarRegistro(*controller_, id));
+}
+
+void TF_ProducaoAutomatizada::ReimprimirEtiquetaClick() {
+    const double id = idRegistroSelecionado();
+    if (id < 0 || !controller_->ReimprimirEtiqueta(id))
+        QApplication::beep();
 }
 
 void TF_ProducaoAutomatizada::btnTabelaErrosClick() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "station/GradeRegistros.h"
+#include "station/LimitesPesoTurno.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -14,7 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableView;
+class QAction;
 class QToolButton;
 
 namespace korvo {
@@ -27,6 +30,8 @@ class Database;
 
 namespace korvo::station {
 
+class PainelEtiqueta;
+class PainelTurno;
 class RegistrosProducaoModel;
 class RelatorioTabelaErros;
 class StationController;
@@ -76,7 +81,14 @@ public:
     QLineEdit* edtprogresso = nullptr;
     QToolButton* btnatualizar = nullptr;
     QToolButton* btnTabelaErros = nullptr;
-    QTableView* cxGrid1DBTableView1 = nullptr;
+    GradeRegistros* cxGrid1DBTableView1 = nullptr;
+    // Shown from the grid's column menu ("Group By Box"); hidden as the grid opens.
+    QLabel* cxGrid1GroupBox = nullptr;
+    // Beside the grid: the last label printed (or the selected record's) and the shift figures.
+    PainelEtiqueta* pnEtiqueta = nullptr;
+    PainelTurno* pnTurno = nullptr;
+    // "Reimprimir etiqueta" (grid row menu, Ctrl+P) for the selected record.
+    QAction* actReimprimir = nullptr;
     QFrame* pnLegenda = nullptr;
     QLabel* lbLegendas = nullptr;
     QFrame* pnERROR_9999 = nullptr;
@@ -109,6 +121,8 @@ public slots:
     void TimerThreadTimer();
     void btnatualizarClick();
     void btnTabelaErrosClick();
+    // Sends the selected record's label again (its box's, or its error label).
+    void ReimprimirEtiquetaClick();
     void cbMonitorarClick();
     void DBLookupComboBox1CloseUp();
     void cxDateEdit1PropertiesEditValueChanged();
@@ -125,6 +139,11 @@ private:
     QWidget* criarGradeEBotoes();
     QWidget* criarLegenda();
     QWidget* criarLog();
+    QWidget* criarColunaDireita();
+    void ligarGrade();
+    void registrosAtualizados();
+    void registroSelecionado();
+    double idRegistroSelecionado() const;
     void criarControles();
     void ligarController();
     void retraduzir();
@@ -142,6 +161,7 @@ private:
     std::unique_ptr<OperatorNotifier> notificadorProprio_;
     std::unique_ptr<StationController> controller_;
     RegistrosProducaoModel* modelo_ = nullptr;
+    LimitesPesoTurno limitesPeso_;
     bool mostrada_ = false;
     bool preenchendo_ = false;
     bool liberarAoFechar_ = false;
@@ -150,6 +170,7 @@ private:
     bool temPreselecao_ = false;
     double linhaPreselecionada_ = 0;
     bool iniciarPreselecao_ = false;
+    double registroMostrado_ = -1;
 };
 
 } // namespace korvo::station

@@ -1,6 +1,7 @@
 #include "LabelsTestSupport.h"
 
 #include "labels/ImpressoraCorrente.h"
+#include "labels/MontagemEtiqueta.h"
 #include "labels/TGeraEtiquetaTesteira.h"
 #include "platform/RecordingNotifier.h"
 
@@ -242,6 +243,19 @@ TEST_F(LabelJobTest, HeadlessJobWithoutNotifierLogsAndEnds) {
     TEtiqueta e = etiqueta();
     e.idLayoutImpressao = 0;
     EXPECT_TRUE(esperarTrabalho(TGeraEtiquetaTesteira::CriarEtq(e, false)));
+}
+
+// The preview beside the grid: the label as the job would send it, made without printing and
+// without recording the layout's use or taking a box number.
+TEST_F(LabelJobTest, APreviewMakesTheLabelAsPrintedAndWritesNothing) {
+    contarUsoLayouts();
+    TEtiqueta e = etiqueta();
+    const QByteArray previa = MontagemEtiqueta::montar(e);
+    EXPECT_EQ(usosLayout(901), 0);
+    e.numeroCaixa.clear();
+    EXPECT_EQ(MontagemEtiqueta::montar(e), QByteArray("CX "));
+    EXPECT_TRUE(impressora.recebidos().isEmpty());
+    EXPECT_EQ(imprimir(etiqueta()), QList<QByteArray>{previa + "\r\n"});
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "platform/db/Query.h"
 #include "production/TabelaErros.h"
 
+#include <QDir>
+#include <QTcpServer>
+
 using korvo::Variant;
 using korvo::db::Query;
 using korvo::production::CicloProducao;
@@ -294,37 +297,82 @@ TEST_F(Gravacao, RefusedBoxesAreLogged) {
     }
 }
 
-// A label job that cannot even start: the box stays stored, a row records the label error and
-// the cycle's refusal step records it once more.
-TEST_F(Gravacao, ALabelJobThatCannotStart) {
-    ciclo->falharCriacaoEtiqueta = true;
-    EXPECT_TRUE(processar(10001, 4, 20800));
-    EXPECT_EQ(ciclo->vERRO, TabelaErros::texto(CodigoErro::ERROR_9992));
-    EXPECT_EQ(contar(QStringLiteral("select count(*) from korvo_pcp.lote_entrada")), 1);
-    Query registros(
-        *connection,
-        QStringLiteral("select mensagem_erro, id_pre_etiqueta, id_lote_entrada, id_tabela_pcp, "
-                       "id_linha_producao, data_producao from korvo_pcp.producao_automatica "
-                       "order by id_producao_automatica"));
-    registros.open();
-    ASSERT_EQ(registros.recordCount(), 3);
-    EXPECT_EQ(registros.field(QStringLiteral("mensagem_erro")).asString(),
-              QStringLiteral("Gerado Lote Entrada"));
-    for (int i = 0; i < 2; ++i) {
-        registros.next();
+// A label that never reached its printer: the job could not start, the port is a folder, a
+// network printer's port on 127.0.0.1 refuses the connection, or one takes the label and never
+// confirms it. The box stays stored, a row records the label error and the cycle's refusal step
+// records it once more, so the grid shows the box without its label.
+TEST_F(Gravacao, ALabelThatNeverReachedThePrinter) {
+    enum class Porta { Arquivo, Pasta, Recusa, Muda };
+    struct Caso {
+        const char* nome;
+        bool naoInicia;
+        Porta porta;
+        QString aviso; // what the job showed; its port in %1
+    };
+    const Caso casos[] = {
+        {"job not started", true, Porta::Arquivo, {}},
+        {"port is a folder", false, Porta::Pasta,
+         QStringLiteral("Problemas ao abrir a porta %1 da impressora !")},
+        {"network port refused", false, Porta::Recusa,
+         QStringLiteral("Problemas ao abrir a porta %1 da impressora !")},
+        {"network printer silent", false, Porta::Muda,
+         QStringLiteral("Problemas ao fechar a conexão com a impressora !")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        reiniciar();
+        avisos.clear();
+        ciclo->falharCriacaoEtiqueta = caso.naoInicia;
+        // Listening with no one accepting: the kernel takes the label, nothing ever answers.
+        QTcpServer muda;
+        QString porta = arquivoEtiquetas;
+        if (caso.porta == Porta::Pasta) {
+            ASSERT_TRUE(QDir().mkpath(arquivoEtiquetas));
+        } else if (caso.porta != Porta::Arquivo) {
+            ASSERT_TRUE(muda.listen(QHostAddress::LocalHost));
+            porta = QStringLiteral("tcp://127.0.0.1:%1").arg(muda.serverPort());
+            if (caso.porta == Porta::Recusa)
+                muda.close();
+            executar(QStringLiteral("UPDATE korvo_pcp.parametro_balanca SET porta_impressora_1 = "
+                                    "'%1'")
+                         .arg(porta));
+            estacao->escolherLinha(1);
+        }
+        EXPECT_TRUE(processar(10001, 4, 20800));
+        EXPECT_EQ(ciclo->vERRO, TabelaErros::texto(CodigoErro::ERROR_9992));
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from korvo_pcp.lote_entrada")), 1);
+        Query registros(
+            *connection,
+            QStringLiteral("select mensagem_erro, id_pre_etiqueta, id_lote_entrada, id_tabela_pcp, "
+                           "id_linha_producao, data_producao from korvo_pcp.producao_automatica "
+                           "order by id_producao_automatica"));
+        registros.open();
+        ASSERT_EQ(registros.recordCount(), 3);
         EXPECT_EQ(registros.field(QStringLiteral("mensagem_erro")).asString(),
-                  TabelaErros::texto(CodigoErro::ERROR_9992));
-        EXPECT_EQ(registros.field(QStringLiteral("id_pre_etiqueta")).asInteger(), 10001);
-        EXPECT_EQ(registros.field(QStringLiteral("id_lote_entrada")).asInteger(), 1);
-        EXPECT_EQ(registros.field(QStringLiteral("id_tabela_pcp")).asInteger(), 1001);
-        EXPECT_EQ(registros.field(QStringLiteral("id_linha_producao")).asInteger(), 1);
-        EXPECT_DOUBLE_EQ(registros.field(QStringLiteral("data_producao")).asFloat(), kHoje);
+                  QStringLiteral("Gerado Lote Entrada"));
+        for (int i = 0; i < 2; ++i) {
+            registros.next();
+            EXPECT_EQ(registros.field(QStringLiteral("mensagem_erro")).asString(),
+                      TabelaErros::texto(CodigoErro::ERROR_9992));
+            EXPECT_EQ(registros.field(QStringLiteral("id_pre_etiqueta")).asInteger(), 10001);
+            EXPECT_EQ(registros.field(QStringLiteral("id_lote_entrada")).asInteger(), 1);
+            EXPECT_EQ(registros.field(QStringLiteral("id_tabela_pcp")).asInteger(), 1001);
+            EXPECT_EQ(registros.field(QStringLiteral("id_linha_producao")).asInteger(), 1);
+            EXPECT_DOUBLE_EQ(registros.field(QStringLiteral("data_producao")).asFloat(), kHoje);
+        }
+        EXPECT_TRUE(estacao->monitor().contains(
+            QStringLiteral("Inicio TGeraEtiquetaTesteira.CriarEtq(etq)")));
+        EXPECT_EQ(
+            estacao->monitor().contains(QStringLiteral("Fim TGeraEtiquetaTesteira.CriarEtq(etq)")),
+            !caso.naoInicia);
+        // The job still shows the operator why, as before.
+        ASSERT_EQ(avisos.calls().size(), caso.aviso.isEmpty() ? 0 : 1);
+        if (!caso.aviso.isEmpty()) {
+            EXPECT_EQ(avisos.calls().first().text,
+                      QString(caso.aviso).replace(QStringLiteral("%1"), porta));
+        }
+        EXPECT_TRUE(etiquetasImpressas().isEmpty());
     }
-    EXPECT_TRUE(
-        estacao->monitor().contains(QStringLiteral("Inicio TGeraEtiquetaTesteira.CriarEtq(etq)")));
-    EXPECT_FALSE(
-        estacao->monitor().contains(QStringLiteral("Fim TGeraEtiquetaTesteira.CriarEtq(etq)")));
-    EXPECT_TRUE(etiquetasImpressas().isEmpty());
 }
 
 TEST_F(Gravacao, ABoxWithoutProductCodeGetsNoLabel) {

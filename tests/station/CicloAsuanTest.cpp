@@ -304,7 +304,8 @@ TEST_F(CicloAsuan, HeadlessStationTakesABoxFromThePlc) {
     ASSERT_TRUE(estacao.waitForStarted());
     ASSERT_TRUE(pronto()) << estacao.readAllStandardOutput().toStdString();
     plc.caixa(caixa(10004));
-    ASSERT_TRUE(estacao.waitForFinished(30000));
+    // The test's printer answers only while events run here.
+    ASSERT_TRUE(esperar([&] { return estacao.state() == QProcess::NotRunning; }, 30000));
     const QString saida = QString::fromUtf8(estacao.readAllStandardOutput());
     EXPECT_EQ(estacao.exitCode(), 0) << saida.toStdString();
     ASSERT_EQ(registros().size(), antes + 1) << saida.toStdString();

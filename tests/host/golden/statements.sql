@@ -342,6 +342,16 @@ SELECT DECODE(:layout_reprocesso, 'S', i.id_layout_exp_reprocesso, i.id_layout_e
 -- LeParametrosBde (U_KORVO.SincronizarParametrosBDE)
 select * from korvo.korvo_session where name like '*BDE*%' order by n_value
 /
+-- LimitesPesoDia (TF_ProducaoAutomatizada (shift figures: give-away))
+SELECT pa.id_producao_automatica, i.limite_minimo_peso
+  FROM korvo_pcp.producao_automatica pa
+  JOIN korvo_pcp.lote_entrada le ON le.id_lote_entrada = pa.id_lote_entrada
+  JOIN korvo_pcp.item_tabela_pcp i ON i.id_item_tabela_pcp = le.id_item_tabela_pcp
+ WHERE pa.origem_automatica = 1
+   AND pa.data_criacao >= :data_criacao AND pa.data_criacao < :data_criacao + 1
+   AND (:id_linha_producao = 0 OR pa.id_linha_producao = :id_linha_producao)
+   AND i.limite_minimo_peso > 0
+/
 -- LimpaClausulaIn (U_KORVO.LimpaClausulaIn)
 DELETE KORVO.CLAUSULA_IN WHERE CHAVE = :Chave
 /
@@ -800,6 +810,27 @@ SELECT NVL(i.quantidade_produzir, 0) quantidade_produzir,
   JOIN korvo_ven.produto p ON p.sequencial_produto = i.sequencial_produto
  WHERE i.id_item_tabela_pcp = :id_item_tabela_pcp
    AND p.codigo_produto = :codigo_produto
+/
+-- RegistroEtiqueta (TF_ProducaoAutomatizada (label reprint and preview of a grid row))
+SELECT pa.id_producao_automatica, pa.id_linha_producao, pa.id_lote_entrada,
+       le.numero_caixa, le.data_producao, le.sequencial_produto, le.peso, le.tipo_movimento,
+       le.especie_movimento, le.data_validade, le.tara_total, le.tara_embalagem,
+       le.tara_caixa, le.id_idioma, le.data_impressa, le.sexo, le.origem,
+       le.id_tabela_pcp, le.id_item_tabela_pcp, le.id_parametro_lote, le.codigo_sif,
+       le.id_ordem_venda, le.data_abate, le.peso_padrao_real, le.id_processo,
+       p.codigo_produto, i.tipo_unidade_medida, i.qtd_minima_pecas, i.qtd_maxima_pecas,
+       i.id_layout_exp layout_item, i.id_layout_exp_reprocesso layout_item_reprocesso,
+       m.id_layout_exp layout_material, lm.ativo layout_material_ativo,
+       l.codigo_fabrica, l.tipo_processo, l.imprime_etiqueta_erro,
+       l.id_layout_pre_etq_erro
+  FROM korvo_pcp.producao_automatica pa
+  LEFT JOIN korvo_pcp.lote_entrada le ON le.id_lote_entrada = pa.id_lote_entrada
+  LEFT JOIN korvo_ven.produto p ON p.sequencial_produto = le.sequencial_produto
+  LEFT JOIN korvo_pcp.item_tabela_pcp i ON i.id_item_tabela_pcp = le.id_item_tabela_pcp
+  LEFT JOIN korvo_mat.material m ON m.codigo_material = p.codigo_material
+  LEFT JOIN korvo_ven.layout_exp lm ON lm.id_layout_exp = m.id_layout_exp
+  LEFT JOIN korvo_pcp.linha_producao l ON l.id_linha_producao = pa.id_linha_producao
+ WHERE pa.id_producao_automatica = :id_producao_automatica
 /
 -- ResolucaoImpressoraZebra (TParametrosEtiquetaList.ImprimirLayout)
  select B.RESOLUCAO_IMPRESSORA_ZEBRA 
