@@ -10,10 +10,18 @@ struct KindName {
 };
 
 constexpr KindName kNames[] = {
-    {BoxKind::Valid, "valid"},     {BoxKind::Unknown, "unknown"}, {BoxKind::Used, "used"},
-    {BoxKind::Zero, "zero"},       {BoxKind::Short, "short"},     {BoxKind::NoLeido, "noleido"},
-    {BoxKind::Silent, "silent"},   {BoxKind::Erro1, "erro1"},     {BoxKind::Erro2, "erro2"},
-    {BoxKind::Erro3, "erro3"},     {BoxKind::Erro4, "erro4"},     {BoxKind::Pieces00, "pieces00"},
+    {BoxKind::Valid, "valid"},
+    {BoxKind::Unknown, "unknown"},
+    {BoxKind::Used, "used"},
+    {BoxKind::Zero, "zero"},
+    {BoxKind::Short, "short"},
+    {BoxKind::NoLeido, "noleido"},
+    {BoxKind::Silent, "silent"},
+    {BoxKind::Erro1, "erro1"},
+    {BoxKind::Erro2, "erro2"},
+    {BoxKind::Erro3, "erro3"},
+    {BoxKind::Erro4, "erro4"},
+    {BoxKind::Pieces00, "pieces00"},
     {BoxKind::Garbage, "garbage"},
     {BoxKind::GarbageWeight, "garbage-weight"},
     {BoxKind::NulWeight, "nul-weight"},
@@ -48,9 +56,9 @@ QList<BoxKind> BoxKinds::faultsOf(SimMode mode) {
     case SimMode::Aplipack:
         return {BoxKind::Unknown, BoxKind::Zero, BoxKind::Used, BoxKind::NoLeido, BoxKind::Garbage};
     case SimMode::Serial:
-        return {BoxKind::Unknown,       BoxKind::Zero,      BoxKind::Used,
-                BoxKind::Short,         BoxKind::Silent,    BoxKind::GarbageWeight,
-                BoxKind::NulWeight,     BoxKind::LongReader, BoxKind::Stream};
+        return {BoxKind::Unknown,   BoxKind::Zero,       BoxKind::Used,
+                BoxKind::Short,     BoxKind::Silent,     BoxKind::GarbageWeight,
+                BoxKind::NulWeight, BoxKind::LongReader, BoxKind::Stream};
     case SimMode::Asuan:
         return {BoxKind::Unknown, BoxKind::Zero, BoxKind::Pieces00, BoxKind::Used};
     case SimMode::Printer:

@@ -23,7 +23,7 @@ enum class BoxKind {
     Erro2,
     Erro3,
     Erro4,
-    Garbage, // Torfresma, Aplipack: a text that is no box (odd bytes, quotes, overlong)
+    Garbage,       // Torfresma, Aplipack: a text that is no box (odd bytes, quotes, overlong)
     GarbageWeight, // serial: a valid reader text; the scale sends frames that hold no weight
     NulWeight,     // serial: a valid reader text; the scale's weight field is NUL bytes
     LongReader,    // serial: a reader text far longer than any message

@@ -101,8 +101,8 @@ bool SerialSim::sendScale(const SimBox& box) {
     const QByteArray frame = StationStringFormat::scaleFrame(box);
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < options_.scaleRepeat ||
-                    (box.kind == BoxKind::Stream && clock.elapsed() < kStreamMs);
+    for (int i = 0;
+         i < options_.scaleRepeat || (box.kind == BoxKind::Stream && clock.elapsed() < kStreamMs);
          ++i) {
         if (i > 0 && !StopFlag::sleep(options_.scaleIntervalMs))
             return false;
@@ -123,11 +123,11 @@ bool SerialSim::send(const SimBox& box) {
     reportSent(box, text);
     if (weighs) {
         const QByteArray reading = StationStringFormat::scaleFrame(box);
-        SimOutput::line(QStringLiteral("SCALE %1 %2 x%3")
-                            .arg(box.number)
-                            .arg(TextFormat::visible(
-                                QString::fromLatin1(reading.mid(1, reading.size() - 2))))
-                            .arg(options_.scaleRepeat));
+        SimOutput::line(
+            QStringLiteral("SCALE %1 %2 x%3")
+                .arg(box.number)
+                .arg(TextFormat::visible(QString::fromLatin1(reading.mid(1, reading.size() - 2))))
+                .arg(options_.scaleRepeat));
     }
     return true;
 }

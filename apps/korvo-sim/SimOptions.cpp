@@ -83,11 +83,10 @@ QStringList optionsOf(SimMode mode) {
                                                QStringLiteral("ready-file")};
     case SimMode::Serial:
         return kEquipmentOptions +
-               QStringList{QStringLiteral("work-folder"),    QStringLiteral("reader"),
-                           QStringLiteral("scale"),          QStringLiteral("scale-repeat"),
-                           QStringLiteral("scale-port"),
-                           QStringLiteral("scale-interval"), QStringLiteral("start-delay"),
-                           QStringLiteral("ready-file")};
+               QStringList{QStringLiteral("work-folder"), QStringLiteral("reader"),
+                           QStringLiteral("scale"),       QStringLiteral("scale-repeat"),
+                           QStringLiteral("scale-port"),  QStringLiteral("scale-interval"),
+                           QStringLiteral("start-delay"), QStringLiteral("ready-file")};
     case SimMode::Asuan:
         return kEquipmentOptions +
                QStringList{QStringLiteral("plc-url"),         QStringLiteral("plc-port"),

@@ -138,14 +138,14 @@ QByteArray StationStringFormat::scaleString(qint64 grams) {
 
 bool StationStringFormat::weighs(BoxKind kind) {
     return kind == BoxKind::Valid || kind == BoxKind::Used || kind == BoxKind::Zero ||
-           kind == BoxKind::Stream || kind == BoxKind::GarbageWeight ||
-           kind == BoxKind::NulWeight;
+           kind == BoxKind::Stream || kind == BoxKind::GarbageWeight || kind == BoxKind::NulWeight;
 }
 
 QByteArray StationStringFormat::scaleFrame(const SimBox& box) {
     switch (box.kind) {
     case BoxKind::GarbageWeight:
-        return QByteArray("\x02" "ABCDEFGS\r");
+        return QByteArray("\x02"
+                          "ABCDEFGS\r");
     case BoxKind::NulWeight:
         return QByteArray("\x02", 1) + QByteArray(7, '\0') + QByteArray("S\r");
     default:

@@ -104,10 +104,10 @@ void ProducaoTeste::lerCaixa(int preEtiqueta, const QString& pecas, int gramas) 
     c.v_origem = c.Operacao;
     // As the cycle decodes it: a process type outside D, E, M, I, T leaves the origin as it was.
     static const QHash<QString, QString> origens{{QStringLiteral("D"), QStringLiteral("P")},
-                                                {QStringLiteral("E"), QStringLiteral("E")},
-                                                {QStringLiteral("M"), QStringLiteral("M")},
-                                                {QStringLiteral("I"), QStringLiteral("I")},
-                                                {QStringLiteral("T"), QStringLiteral("T")}};
+                                                 {QStringLiteral("E"), QStringLiteral("E")},
+                                                 {QStringLiteral("M"), QStringLiteral("M")},
+                                                 {QStringLiteral("I"), QStringLiteral("I")},
+                                                 {QStringLiteral("T"), QStringLiteral("T")}};
     c.Origem = origens.value(c.Operacao, c.Origem);
     const double almoxarifadoProcesso =
         estacao->Q_Processo().field(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat();
