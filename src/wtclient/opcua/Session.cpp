@@ -93,38 +93,46 @@ std::string Session::anonymousPolicy(const std::vector<EndpointDescription>& end
     throw UaError(StatusCodes::BadIdentityTokenRejected, "server accepts no anonymous user");
 }
 
+template <typename Response>
+Response Session::exchange(MessageType reply, const char* service,
+                           std::chrono::milliseconds timeout,
+                           const std::function<void(BinaryWriter&, const RequestHeader&)>& request,
+                           Response (*readReply)(BinaryReader&)) {
+    BinaryWriter w;
+    request(w, header(timeout));
+    std::size_t offset = 0;
+    const std::vector<std::uint8_t> bytes = call(w.bytes(), reply, timeout, &offset);
+    BinaryReader r(bytes.data() + offset, bytes.size() - offset);
+    Response response = readReply(r);
+    checkResult(response.header, service);
+    return response;
+}
+
 void Session::create(const std::string& endpointUrl, std::chrono::milliseconds timeout) {
     active_ = false;
     authenticationToken_ = NodeId();
-    CreateSessionResponse created;
-    {
-        BinaryWriter w;
-        const ServiceCodec::ClientDescription client{"urn:korvo:wtclient", "urn:korvo:wtclient",
-                                                     "WTClient"};
-        ServiceCodec::createSessionRequest(w, header(timeout), client, endpointUrl, "WTClient",
-                                           randomNonce(), kRequestedSessionTimeoutMs,
-                                           channel_.clientLimits().maxMessageSize);
-        std::size_t offset = 0;
-        const std::vector<std::uint8_t> bytes =
-            call(w.bytes(), MessageType::CreateSessionResponse, timeout, &offset);
-        BinaryReader r(bytes.data() + offset, bytes.size() - offset);
-        created = ServiceCodec::createSessionResponse(r);
-        checkResult(created.header, "CreateSession");
-    }
+    const ServiceCodec::ClientDescription client{"urn:korvo:wtclient", "urn:korvo:wtclient",
+                                                 "WTClient"};
+    const CreateSessionResponse created = exchange(
+        MessageType::CreateSessionResponse, "CreateSession", timeout,
+        [&](BinaryWriter& w, const RequestHeader& h) {
+            ServiceCodec::createSessionRequest(w, h, client, endpointUrl, "WTClient", randomNonce(),
+                                               kRequestedSessionTimeoutMs,
+                                               channel_.clientLimits().maxMessageSize);
+        },
+        &ServiceCodec::createSessionResponse);
     if (created.authenticationToken.isNull()) {
         throw UaError(StatusCodes::BadUnknownResponse, "server gave no authentication token");
     }
     authenticationToken_ = created.authenticationToken;
     revisedTimeoutMs_ = created.revisedSessionTimeoutMs;
 
-    BinaryWriter w;
-    ServiceCodec::activateSessionRequest(w, header(timeout), anonymousPolicy(created.endpoints));
-    std::size_t offset = 0;
-    const std::vector<std::uint8_t> bytes =
-        call(w.bytes(), MessageType::ActivateSessionResponse, timeout, &offset);
-    BinaryReader r(bytes.data() + offset, bytes.size() - offset);
-    const ActivateSessionResponse activated = ServiceCodec::activateSessionResponse(r);
-    checkResult(activated.header, "ActivateSession");
+    exchange(
+        MessageType::ActivateSessionResponse, "ActivateSession", timeout,
+        [&](BinaryWriter& w, const RequestHeader& h) {
+            ServiceCodec::activateSessionRequest(w, h, anonymousPolicy(created.endpoints));
+        },
+        &ServiceCodec::activateSessionResponse);
     active_ = true;
 }
 
@@ -148,28 +156,22 @@ bool Session::close(std::chrono::milliseconds timeout) {
 
 std::vector<DataValue> Session::read(const std::vector<ReadValueId>& nodes, double maxAgeMs,
                                      std::chrono::milliseconds timeout) {
-    BinaryWriter w;
-    ServiceCodec::readRequest(w, header(timeout), maxAgeMs, nodes);
-    std::size_t offset = 0;
-    const std::vector<std::uint8_t> bytes =
-        call(w.bytes(), MessageType::ReadResponse, timeout, &offset);
-    BinaryReader r(bytes.data() + offset, bytes.size() - offset);
-    ReadResponse response = ServiceCodec::readResponse(r);
-    checkResult(response.header, "Read");
+    ReadResponse response = exchange(
+        MessageType::ReadResponse, "Read", timeout,
+        [&](BinaryWriter& w, const RequestHeader& h) {
+            ServiceCodec::readRequest(w, h, maxAgeMs, nodes);
+        },
+        &ServiceCodec::readResponse);
     checkCount(response.results, nodes.size());
     return std::move(response.results);
 }
 
 std::vector<std::uint32_t> Session::write(const std::vector<WriteValue>& nodes,
                                           std::chrono::milliseconds timeout) {
-    BinaryWriter w;
-    ServiceCodec::writeRequest(w, header(timeout), nodes);
-    std::size_t offset = 0;
-    const std::vector<std::uint8_t> bytes =
-        call(w.bytes(), MessageType::WriteResponse, timeout, &offset);
-    BinaryReader r(bytes.data() + offset, bytes.size() - offset);
-    WriteResponse response = ServiceCodec::writeResponse(r);
-    checkResult(response.header, "Write");
+    WriteResponse response = exchange(
+        MessageType::WriteResponse, "Write", timeout,
+        [&](BinaryWriter& w, const RequestHeader& h) { ServiceCodec::writeRequest(w, h, nodes); },
+        &ServiceCodec::writeResponse);
     checkCount(response.results, nodes.size());
     return std::move(response.results);
 }
@@ -177,71 +179,60 @@ std::vector<std::uint32_t> Session::write(const std::vector<WriteValue>& nodes,
 std::vector<BrowseResult> Session::browse(const std::vector<BrowseDescription>& nodes,
                                           std::uint32_t maxReferencesPerNode,
                                           std::chrono::milliseconds timeout) {
-    BinaryWriter w;
-    ServiceCodec::browseRequest(w, header(timeout), maxReferencesPerNode, nodes);
-    std::size_t offset = 0;
-    const std::vector<std::uint8_t> bytes =
-        call(w.bytes(), MessageType::BrowseResponse, timeout, &offset);
-    BinaryReader r(bytes.data() + offset, bytes.size() - offset);
-    BrowseResponse response = ServiceCodec::browseResponse(r);
-    checkResult(response.header, "Browse");
+    BrowseResponse response = exchange(
+        MessageType::BrowseResponse, "Browse", timeout,
+        [&](BinaryWriter& w, const RequestHeader& h) {
+            ServiceCodec::browseRequest(w, h, maxReferencesPerNode, nodes);
+        },
+        &ServiceCodec::browseResponse);
     checkCount(response.results, nodes.size());
     return std::move(response.results);
 }
 
 std::vector<BrowseResult> Session::browseNext(const std::vector<std::string>& continuationPoints,
                                               bool release, std::chrono::milliseconds timeout) {
-    BinaryWriter w;
-    ServiceCodec::browseNextRequest(w, header(timeout), release, continuationPoints);
-    std::size_t offset = 0;
-    const std::vector<std::uint8_t> bytes =
-        call(w.bytes(), MessageType::BrowseNextResponse, timeout, &offset);
-    BinaryReader r(bytes.data() + offset, bytes.size() - offset);
-    BrowseResponse response = ServiceCodec::browseResponse(r);
-    checkResult(response.header, "BrowseNext");
+    BrowseResponse response = exchange(
+        MessageType::BrowseNextResponse, "BrowseNext", timeout,
+        [&](BinaryWriter& w, const RequestHeader& h) {
+            ServiceCodec::browseNextRequest(w, h, release, continuationPoints);
+        },
+        &ServiceCodec::browseResponse);
     checkCount(response.results, continuationPoints.size());
     return std::move(response.results);
 }
 
 CreateSubscriptionResponse Session::createSubscription(const SubscriptionParameters& requested,
                                                        std::chrono::milliseconds timeout) {
-    BinaryWriter w;
-    ServiceCodec::createSubscriptionRequest(w, header(timeout), requested);
-    std::size_t offset = 0;
-    const std::vector<std::uint8_t> bytes =
-        call(w.bytes(), MessageType::CreateSubscriptionResponse, timeout, &offset);
-    BinaryReader r(bytes.data() + offset, bytes.size() - offset);
-    CreateSubscriptionResponse response = ServiceCodec::createSubscriptionResponse(r);
-    checkResult(response.header, "CreateSubscription");
-    return response;
+    return exchange(
+        MessageType::CreateSubscriptionResponse, "CreateSubscription", timeout,
+        [&](BinaryWriter& w, const RequestHeader& h) {
+            ServiceCodec::createSubscriptionRequest(w, h, requested);
+        },
+        &ServiceCodec::createSubscriptionResponse);
 }
 
 std::vector<MonitoredItemCreateResult>
 Session::createMonitoredItems(std::uint32_t subscriptionId,
                               const std::vector<MonitoredItemRequest>& items,
                               std::chrono::milliseconds timeout) {
-    BinaryWriter w;
-    ServiceCodec::createMonitoredItemsRequest(w, header(timeout), subscriptionId, items);
-    std::size_t offset = 0;
-    const std::vector<std::uint8_t> bytes =
-        call(w.bytes(), MessageType::CreateMonitoredItemsResponse, timeout, &offset);
-    BinaryReader r(bytes.data() + offset, bytes.size() - offset);
-    CreateMonitoredItemsResponse response = ServiceCodec::createMonitoredItemsResponse(r);
-    checkResult(response.header, "CreateMonitoredItems");
+    CreateMonitoredItemsResponse response = exchange(
+        MessageType::CreateMonitoredItemsResponse, "CreateMonitoredItems", timeout,
+        [&](BinaryWriter& w, const RequestHeader& h) {
+            ServiceCodec::createMonitoredItemsRequest(w, h, subscriptionId, items);
+        },
+        &ServiceCodec::createMonitoredItemsResponse);
     checkCount(response.results, items.size());
     return std::move(response.results);
 }
 
 std::vector<std::uint32_t> Session::deleteSubscriptions(const std::vector<std::uint32_t>& ids,
                                                         std::chrono::milliseconds timeout) {
-    BinaryWriter w;
-    ServiceCodec::deleteSubscriptionsRequest(w, header(timeout), ids);
-    std::size_t offset = 0;
-    const std::vector<std::uint8_t> bytes =
-        call(w.bytes(), MessageType::DeleteSubscriptionsResponse, timeout, &offset);
-    BinaryReader r(bytes.data() + offset, bytes.size() - offset);
-    DeleteSubscriptionsResponse response = ServiceCodec::deleteSubscriptionsResponse(r);
-    checkResult(response.header, "DeleteSubscriptions");
+    DeleteSubscriptionsResponse response = exchange(
+        MessageType::DeleteSubscriptionsResponse, "DeleteSubscriptions", timeout,
+        [&](BinaryWriter& w, const RequestHeader& h) {
+            ServiceCodec::deleteSubscriptionsRequest(w, h, ids);
+        },
+        &ServiceCodec::deleteSubscriptionsResponse);
     checkCount(response.results, ids.size());
     return std::move(response.results);
 }

@@ -12,6 +12,9 @@
 
 namespace wtclient::opcua {
 
+class BinaryReader;
+class BinaryWriter;
+
 // An anonymous session on an open secure channel, and the services the tag client uses on it.
 // Failures throw UaError: a bad service result, a ServiceFault, a reply of the wrong type or
 // shape, or the channel's own failures. Once created, any thread may call the services.
@@ -59,6 +62,12 @@ private:
     RequestHeader header(std::chrono::milliseconds timeout);
     std::vector<std::uint8_t> call(const std::vector<std::uint8_t>& request, MessageType reply,
                                    std::chrono::milliseconds timeout, std::size_t* bodyOffset);
+    // One service round trip: the request written after its header, the reply of the expected
+    // type read and its service result checked.
+    template <typename Response>
+    Response exchange(MessageType reply, const char* service, std::chrono::milliseconds timeout,
+                      const std::function<void(BinaryWriter&, const RequestHeader&)>& request,
+                      Response (*readReply)(BinaryReader&));
     static std::string anonymousPolicy(const std::vector<EndpointDescription>& endpoints);
 
     SecureChannel& channel_;
