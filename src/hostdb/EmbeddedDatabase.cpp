@@ -46,8 +46,8 @@ QString demoContentHash() {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(resourceText(QStringLiteral(":/hostdb/sql/schema.sql")).toUtf8());
     hash.addData(resourceText(QStringLiteral(":/hostdb/sql/demo_seed.sql")).toUtf8());
-    // What createSchema adds besides the script: the column length checks.
-    hash.addData(QByteArrayView("length-checks-1"));
+    // What createSchema adds besides the script: the column length checks, the lots' summary.
+    hash.addData(QByteArrayView("length-checks-1 daily-lots-1"));
     return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -155,6 +155,7 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
     sequences_->keepStatementsIn(packageStatements_.get());
     SqliteSession::prepare(db_, session_.get(), sequences_.get());
     loadColumnTypes();
+    setDailyLots(true);
 }
 
 EmbeddedDatabase::~EmbeddedDatabase() {
@@ -192,6 +193,15 @@ bool EmbeddedDatabase::hasSchema() const {
 void EmbeddedDatabase::createSchema() {
     runScript(resourceText(QStringLiteral(":/hostdb/sql/schema.sql")));
     enforceColumnLengths();
+    SqliteStatement::exec(db_, "BEGIN");
+    try {
+        DailyLots::create(db_);
+        SqliteStatement::exec(db_, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    setDailyLots(true);
 }
 
 // A text longer than its column is refused as Oracle refuses it (ORA-12899), so that what would
@@ -458,16 +468,23 @@ void EmbeddedDatabase::collect(Prepared& statement, const db::ParsedSql& sql,
         fail(QString::fromUtf8(sqlite3_sql(stmt)));
 }
 
-QString EmbeddedDatabase::forValues(const db::ParsedSql& sql, const QList<Variant>& values) {
-    auto it = optionalFilters_.find(sql.text);
-    if (it == optionalFilters_.end())
-        it = optionalFilters_.insert(sql.text, OptionalFilters::find(sql.text, sql.names));
-    return it->isEmpty() ? sql.text : it->variant(values);
+EmbeddedDatabase::ToRun EmbeddedDatabase::toRun(const db::ParsedSql& sql,
+                                                const QList<Variant>& values) {
+    auto it = knownTexts_.find(sql.text);
+    if (it == knownTexts_.end())
+        it = knownTexts_.insert(sql.text, KnownText{OptionalFilters::find(sql.text, sql.names),
+                                                    dailyLots_.serves(sql)});
+    if (it->dailyLots && useDailyLots_) {
+        if (std::optional<DailyLots::Form> form = dailyLots_.form(values))
+            return {&form->sql, form->sql.text, std::move(form->values)};
+    }
+    return {&sql, it->filters.isEmpty() ? sql.text : it->filters.variant(values), values};
 }
 
 db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql,
                                               const QList<Variant>& values) {
-    const RewrittenStatement& statement = rewritten(forValues(sql, values));
+    const ToRun run = toRun(sql, values);
+    const RewrittenStatement& statement = rewritten(run.text);
     db::StatementResult result;
     for (const RewrittenStep& step : statement.steps) {
         Prepared& statement = prepared(step.sql);
@@ -480,10 +497,10 @@ db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql,
             }
         } reset{stmt};
         const int expected = sqlite3_bind_parameter_count(stmt);
-        for (int i = 0; i < expected && step.firstParam + i < values.size(); ++i)
-            bind(stmt, i + 1, values.at(step.firstParam + i));
+        for (int i = 0; i < expected && step.firstParam + i < run.values.size(); ++i)
+            bind(stmt, i + 1, run.values.at(step.firstParam + i));
         if (sqlite3_column_count(stmt) > 0) {
-            collect(statement, sql, result);
+            collect(statement, *run.sql, result);
         } else {
             const int rc = sqlite3_step(stmt);
             if (rc != SQLITE_DONE && rc != SQLITE_ROW)
@@ -496,7 +513,7 @@ db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql,
 
 QStringList EmbeddedDatabase::queryPlan(const db::ParsedSql& sql, const QList<Variant>& values) {
     QStringList lines;
-    for (const RewrittenStep& step : rewritten(forValues(sql, values)).steps) {
+    for (const RewrittenStep& step : rewritten(toRun(sql, values).text).steps) {
         SqliteStatement plan(db_, QStringLiteral("EXPLAIN QUERY PLAN ") + step.sql);
         QHash<qint64, int> depth;
         while (plan.stepRow()) {
@@ -506,6 +523,10 @@ QStringList EmbeddedDatabase::queryPlan(const db::ParsedSql& sql, const QList<Va
         }
     }
     return lines;
+}
+
+void EmbeddedDatabase::setDailyLots(bool on) {
+    useDailyLots_ = on && DailyLots::exists(db_);
 }
 
 void EmbeddedDatabase::begin(db::TransactionMode mode) {

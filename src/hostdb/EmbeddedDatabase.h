@@ -2,11 +2,13 @@
 
 // src/hostdb: the embedded stand-in of the plant's Oracle database on SQLite. The backend of the
 // data access (EmbeddedDatabase, this header) with its session state, statement cache, sequences
-// and WAL checkpointer; the token rewriter from Oracle SQL (OracleRewriter); Oracle's built-in
+// and WAL checkpointer; the lots' summary that answers the lot step's pre-label statement
+// (DailyLots); the token rewriter from Oracle SQL (OracleRewriter); Oracle's built-in
 // functions (OracleFunctions registers them; oracle/ holds them by family: numbers, text, dates,
 // conversion with format models, comparison); the host's packages (HostPackages); the schema and
 // the demo seed (sql/, built in through hostdb.qrc). It includes platform/ only.
 
+#include "hostdb/DailyLots.h"
 #include "hostdb/OptionalFilters.h"
 #include "hostdb/OracleRewriter.h"
 #include "hostdb/Sequences.h"
@@ -63,6 +65,10 @@ public:
     // statement is slow.
     QStringList queryPlan(const db::ParsedSql& sql, const QList<Variant>& values);
 
+    // Whether the lot step's pre-label statement is answered from the lots' summary (see
+    // DailyLots) where the database has it; off, it runs as written (for comparing the two).
+    void setDailyLots(bool on);
+
     SessionState& session() { return *session_; }
     sqlite3* handle() const { return db_; }
     // Commits of this connection that reached the disk.
@@ -78,9 +84,20 @@ private:
         int preparation = -1;
     };
 
+    // What the backend learnt of a statement's text the first time it saw it.
+    struct KnownText {
+        OptionalFilters filters;
+        bool dailyLots = false; // the statement DailyLots answers
+    };
+    // The statement to run for these values and the values in its order: the statement itself,
+    // with its optional filters for these values (see OptionalFilters), or the summary's form.
+    struct ToRun {
+        const db::ParsedSql* sql;
+        QString text; // positional, before the rewriter
+        QList<Variant> values;
+    };
+    ToRun toRun(const db::ParsedSql& sql, const QList<Variant>& values);
     const RewrittenStatement& rewritten(const QString& positionalSql);
-    // The statement's text for these values (see OptionalFilters).
-    QString forValues(const db::ParsedSql& sql, const QList<Variant>& values);
     Prepared& prepared(const QString& sqliteSql);
     void bind(sqlite3_stmt* stmt, int index, const Variant& value);
     void describeColumns(Prepared& statement, const db::ParsedSql& sql);
@@ -98,7 +115,9 @@ private:
     std::unique_ptr<StatementCache> packageStatements_;
     OracleRewriter rewriter_;
     QHash<QString, RewrittenStatement> rewriteCache_;
-    QHash<QString, OptionalFilters> optionalFilters_;
+    QHash<QString, KnownText> knownTexts_;
+    DailyLots dailyLots_;
+    bool useDailyLots_ = false;
     QHash<QString, Prepared> statementCache_;
 };
 

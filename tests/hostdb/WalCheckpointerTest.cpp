@@ -22,6 +22,8 @@ protected:
         ASSERT_TRUE(pasta.isValid());
         caminho = pasta.filePath(QStringLiteral("planta.db"));
         ASSERT_EQ(sqlite3_open(QFile::encodeName(caminho).constData(), &db), SQLITE_OK);
+        // As the station's own connection: the copy's brief lock on the log is waited for.
+        sqlite3_busy_timeout(db, 5000);
         executar("PRAGMA journal_mode=WAL");
         executar("PRAGMA synchronous=NORMAL");
         executar("CREATE TABLE caixa (id INTEGER PRIMARY KEY, dados BLOB)");

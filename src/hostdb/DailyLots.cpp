@@ -1,0 +1,242 @@
+#include "hostdb/DailyLots.h"
+
+#include "hostdb/SqliteStatement.h"
+#include "platform/db/SqlStatement.h"
+#include "platform/db/SqlTokenizer.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace korvo::hostdb {
+
+using db::SqlToken;
+
+namespace {
+
+// The statement of the lot step that the summary answers.
+constexpr QLatin1String kStatementName("PreEtiquetaLote");
+
+// A pre-label that the statement can return on some day: one with an order, a product, a lot
+// and a creation date that is a number (a text never falls inside a day's range).
+QString placed(const char* row) {
+    return QStringLiteral("%1.id_lote_separacao IS NOT NULL AND %1.id_tabela_pcp IS NOT NULL AND "
+                          "%1.sequencial_produto IS NOT NULL AND "
+                          "typeof(%1.data_criacao) IN ('integer', 'real')")
+        .arg(QLatin1String(row));
+}
+
+// The day of a creation date inside [day, day + 1) for every whole day of the calendar.
+QString dayOf(const char* row) {
+    return QStringLiteral("CAST(%1.data_criacao AS INTEGER)").arg(QLatin1String(row));
+}
+
+const char kColumns[] = "(id_tabela_pcp, sequencial_produto, dia, id_lote_separacao, "
+                        "sequencia_lote, pre_etiquetas)";
+
+// Counts a pre-label in, when its lot is there with a sequence.
+QString countIn(const char* row) {
+    return QStringLiteral("INSERT INTO sys__lotes_do_dia %1 "
+                          "SELECT %2.id_tabela_pcp, %2.sequencial_produto, %3, "
+                          "%2.id_lote_separacao, s.sequencia_lote, 1 "
+                          "FROM korvo_pcp__lote_separacao s "
+                          "WHERE s.id_lote_separacao = %2.id_lote_separacao "
+                          "AND s.sequencia_lote IS NOT NULL "
+                          "ON CONFLICT DO UPDATE SET pre_etiquetas = pre_etiquetas + 1;")
+        .arg(QLatin1String(kColumns), QLatin1String(row), dayOf(row));
+}
+
+QString countOut(const char* row) {
+    const QString key = QStringLiteral("id_tabela_pcp = %1.id_tabela_pcp AND "
+                                       "sequencial_produto = %1.sequencial_produto AND dia = %2 "
+                                       "AND id_lote_separacao = %1.id_lote_separacao")
+                            .arg(QLatin1String(row), dayOf(row));
+    return QStringLiteral("UPDATE sys__lotes_do_dia SET pre_etiquetas = pre_etiquetas - 1 WHERE "
+                          "%1; DELETE FROM sys__lotes_do_dia WHERE %1 AND pre_etiquetas <= 0;")
+        .arg(key);
+}
+
+// Counts in the pre-labels that already name a lot that has just been given its id or sequence.
+QString countLotIn() {
+    return QStringLiteral("INSERT INTO sys__lotes_do_dia %1 "
+                          "SELECT t.id_tabela_pcp, t.sequencial_produto, %2, "
+                          "new.id_lote_separacao, new.sequencia_lote, COUNT(*) "
+                          "FROM korvo_pcp__pre_etiqueta t "
+                          "WHERE t.id_lote_separacao = new.id_lote_separacao "
+                          "AND new.sequencia_lote IS NOT NULL AND %3 "
+                          "GROUP BY 1, 2, 3 "
+                          "ON CONFLICT DO UPDATE SET "
+                          "pre_etiquetas = pre_etiquetas + excluded.pre_etiquetas;")
+        .arg(QLatin1String(kColumns), dayOf("t"), placed("t"));
+}
+
+const char kLotOut[] =
+    "DELETE FROM sys__lotes_do_dia WHERE id_lote_separacao = old.id_lote_separacao;";
+
+void exec(sqlite3* db, const QString& sql) {
+    SqliteStatement::exec(db, sql.toUtf8().constData());
+}
+
+// The lot step's case: the statement's own select list, joins and order, driven from the
+// summary's newest lot of the order's day into that lot's pre-labels (the lot's index: the
+// unary plus keeps SQLite from reading the order's day instead; the values are numbers, so it
+// compares them as the statement does).
+const char kFormWhere[] =
+    " WHERE r.id_tabela_pcp = :ID_TABELA_PCP\n"
+    "   AND r.sequencial_produto = :SEQUENCIAL_PRODUTO\n"
+    "   AND r.dia = :DATA_PRODUCAO\n"
+    "   AND r.sequencia_lote = (SELECT MAX(m.sequencia_lote) FROM sys__lotes_do_dia m\n"
+    "                            WHERE m.id_tabela_pcp = :ID_TABELA_PCP\n"
+    "                              AND m.sequencial_produto = :SEQUENCIAL_PRODUTO\n"
+    "                              AND m.dia = :DATA_PRODUCAO)\n"
+    "   AND S.sequencia_lote = r.sequencia_lote\n"
+    "   AND +T.data_criacao >= :DATA_PRODUCAO\n"
+    "   AND +T.data_criacao < :DATA_PRODUCAO + 1\n"
+    "   AND +T.sequencial_produto = :SEQUENCIAL_PRODUTO\n"
+    "   AND +T.id_tabela_pcp = :ID_TABELA_PCP\n";
+
+// The statement's text cut at its top-level FROM, first JOIN, WHERE and ORDER BY; the form
+// keeps all but the WHERE and starts from the summary. Empty when the text is not so built.
+QString formOf(const QString& statement) {
+    const QList<SqlToken> tokens = db::SqlTokenizer::tokenize(statement);
+    qsizetype from = -1, join = -1, where = -1, order = -1;
+    int depth = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const SqlToken& t = tokens.at(i);
+        depth += t.isSymbol(QLatin1String("(")) ? 1 : t.isSymbol(QLatin1String(")")) ? -1 : 0;
+        if (depth != 0 || t.type != SqlToken::Type::Word)
+            continue;
+        if (from < 0 && t.isWord(QLatin1String("FROM")))
+            from = i;
+        else if (from >= 0 && join < 0 && t.isWord(QLatin1String("JOIN")))
+            join = i;
+        else if (join >= 0 && where < 0 && t.isWord(QLatin1String("WHERE")))
+            where = i;
+        else if (where >= 0 && order < 0 && t.isWord(QLatin1String("ORDER")))
+            order = i;
+    }
+    if (order < 0)
+        return {};
+    const QString firstTable = db::SqlTokenizer::join(tokens.mid(from + 1, join - from - 1));
+    if (firstTable.simplified() != QLatin1String("korvo_pcp.pre_etiqueta T"))
+        return {};
+    return db::SqlTokenizer::join(tokens.mid(0, from)) +
+           QStringLiteral("FROM sys__lotes_do_dia r\n"
+                          "  CROSS JOIN korvo_pcp.pre_etiqueta T ON T.id_lote_separacao = "
+                          "r.id_lote_separacao\n  ") +
+           db::SqlTokenizer::join(tokens.mid(join, where - join)).trimmed() + QLatin1Char('\n') +
+           QLatin1String(kFormWhere) + db::SqlTokenizer::join(tokens.mid(order));
+}
+
+bool isNumber(const Variant& v) {
+    return v.isNumeric() || v.kind() == Variant::Kind::DateTime;
+}
+
+// Day numbers of the calendar's years 1900 to 9999.
+bool isWholeDay(const Variant& v) {
+    const double day = v.toDouble();
+    return isNumber(v) && day == std::floor(day) && day >= 1 && day <= 2958465;
+}
+
+} // namespace
+
+void DailyLots::create(sqlite3* db) {
+    exec(db, QStringLiteral("CREATE TABLE sys__lotes_do_dia (id_tabela_pcp NUMBER NOT NULL, "
+                            "sequencial_produto NUMBER NOT NULL, dia NUMBER NOT NULL, "
+                            "id_lote_separacao NUMBER NOT NULL, sequencia_lote NUMBER NOT NULL, "
+                            "pre_etiquetas NUMBER NOT NULL, PRIMARY KEY (id_tabela_pcp, "
+                            "sequencial_produto, dia, id_lote_separacao)) WITHOUT ROWID"));
+    exec(db, QStringLiteral("CREATE INDEX sys__lotes_do_dia_sequencia ON sys__lotes_do_dia "
+                            "(id_tabela_pcp, sequencial_produto, dia, sequencia_lote)"));
+    exec(db, QStringLiteral("CREATE INDEX sys__lotes_do_dia_lote ON sys__lotes_do_dia "
+                            "(id_lote_separacao)"));
+    const QString changes = QStringLiteral(
+        "UPDATE OF id_tabela_pcp, sequencial_produto, data_criacao, id_lote_separacao");
+    const struct {
+        const char* name;
+        QString event;
+        QString when;
+        QString body;
+    } triggers[] = {
+        {"pre_etiqueta_i", QStringLiteral("INSERT"), placed("new"), countIn("new")},
+        {"pre_etiqueta_d", QStringLiteral("DELETE"), placed("old"), countOut("old")},
+        {"pre_etiqueta_uo", changes, placed("old"), countOut("old")},
+        {"pre_etiqueta_un", changes, placed("new"), countIn("new")},
+    };
+    for (const auto& t : triggers)
+        exec(db, QStringLiteral("CREATE TRIGGER sys__lotes_do_dia_%1 AFTER %2 ON "
+                                "korvo_pcp__pre_etiqueta WHEN %3 BEGIN %4 END")
+                     .arg(QLatin1String(t.name), t.event, t.when, t.body));
+    exec(db, QStringLiteral("CREATE TRIGGER sys__lotes_do_dia_lote_i AFTER INSERT ON "
+                            "korvo_pcp__lote_separacao BEGIN %1 END")
+                 .arg(countLotIn()));
+    exec(db, QStringLiteral("CREATE TRIGGER sys__lotes_do_dia_lote_d AFTER DELETE ON "
+                            "korvo_pcp__lote_separacao BEGIN %1 END")
+                 .arg(QLatin1String(kLotOut)));
+    exec(db, QStringLiteral("CREATE TRIGGER sys__lotes_do_dia_lote_u AFTER UPDATE OF "
+                            "id_lote_separacao, sequencia_lote ON korvo_pcp__lote_separacao "
+                            "BEGIN %1 %2 END")
+                 .arg(QLatin1String(kLotOut), countLotIn()));
+    exec(db, QStringLiteral("INSERT INTO sys__lotes_do_dia %1 "
+                            "SELECT t.id_tabela_pcp, t.sequencial_produto, %2, "
+                            "s.id_lote_separacao, s.sequencia_lote, COUNT(*) "
+                            "FROM korvo_pcp__pre_etiqueta t JOIN korvo_pcp__lote_separacao s "
+                            "ON s.id_lote_separacao = t.id_lote_separacao "
+                            "WHERE s.sequencia_lote IS NOT NULL AND %3 GROUP BY 1, 2, 3, 4")
+                 .arg(QLatin1String(kColumns), dayOf("t"), placed("t")));
+}
+
+bool DailyLots::exists(sqlite3* db) {
+    SqliteStatement st(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                           "'sys__lotes_do_dia'");
+    st.stepRow();
+    return st.columnInt(0) == 1;
+}
+
+bool DailyLots::findStatement() {
+    if (!statementText_.isEmpty())
+        return true;
+    for (const db::SqlStatement* s : db::SqlStatement::catalog()) {
+        if (s->name() != kStatementName)
+            continue;
+        const QString form = formOf(s->text());
+        if (form.isEmpty())
+            return false;
+        const db::ParsedSql statement = db::ParsedSql::parse(s->text());
+        statementNames_ = statement.names;
+        form_ = db::ParsedSql::parse(form);
+        statementText_ = statement.text;
+        return true;
+    }
+    return false;
+}
+
+bool DailyLots::serves(const db::ParsedSql& sql) {
+    return findStatement() && sql.text == statementText_;
+}
+
+Variant DailyLots::value(const QList<Variant>& values, const QString& name) const {
+    for (qsizetype i = 0; i < statementNames_.size() && i < values.size(); ++i) {
+        if (statementNames_.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return values.at(i);
+    }
+    return Variant();
+}
+
+std::optional<DailyLots::Form> DailyLots::form(const QList<Variant>& values) const {
+    const Variant produto = value(values, QStringLiteral("SEQUENCIAL_PRODUTO"));
+    const Variant ordem = value(values, QStringLiteral("ID_TABELA_PCP"));
+    const Variant preEtiqueta = value(values, QStringLiteral("ID_PRE_ETIQUETA"));
+    const Variant dia = value(values, QStringLiteral("DATA_PRODUCAO"));
+    if (!isNumber(produto) || produto.toDouble() == 0 || !isNumber(ordem) ||
+        ordem.toDouble() == 0 || !isNumber(preEtiqueta) || preEtiqueta.toDouble() != 0 ||
+        !isWholeDay(dia))
+        return std::nullopt;
+    QList<Variant> formValues;
+    formValues.reserve(form_.names.size());
+    for (const QString& name : form_.names)
+        formValues.append(value(values, name));
+    return Form{form_, std::move(formValues)};
+}
+
+} // namespace korvo::hostdb
