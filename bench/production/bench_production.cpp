@@ -71,6 +71,8 @@ public:
         const auto inicio = Relogio::now();
         db::StatementResult resultado = base_->execute(sql, values);
         const double gasto = ms(Relogio::now() - inicio);
+        if (std::this_thread::get_id() == ciclo)
+            msCiclo += gasto;
         // One entry per text and per choice of optional filters (which values are 0).
         quint64 zeros = 0;
         for (qsizetype i = 0; i < values.size() && i < 64; ++i)
@@ -84,7 +86,12 @@ public:
         return resultado;
     }
     void begin(db::TransactionMode mode) override { base_->begin(mode); }
-    void commit() override { base_->commit(); }
+    void commit() override {
+        const auto inicio = Relogio::now();
+        base_->commit();
+        if (std::this_thread::get_id() == ciclo)
+            msCommit += ms(Relogio::now() - inicio);
+    }
     void rollback() override { base_->rollback(); }
     QString description() const override { return base_->description(); }
     hostdb::EmbeddedDatabase& base() { return *base_; }
@@ -114,6 +121,9 @@ public:
 
     std::atomic<long> total{0};
     std::atomic<long> doCiclo{0};
+    // Time the cycle's thread spent in statements and in commits (only that thread adds).
+    double msCiclo = 0;
+    double msCommit = 0;
     std::thread::id ciclo = std::this_thread::get_id();
 
 private:
@@ -251,6 +261,8 @@ struct Resultado {
     double commits = 0;
     double comandos = 0;
     double comandosAteCommit = 0;
+    double sqlAteCommit = 0;    // ms per box in statements, the commit apart
+    double commitAteCommit = 0; // ms per box in the commit
     int erradas = 0;
     QString primeiroErro;
 };
@@ -285,7 +297,11 @@ public:
             std::exit(1);
         }
         ciclo_->posicoesAmostra.semear();
-        ciclo_->aoConfirmarCaixa = [this] { confirmada_ = Relogio::now(); };
+        ciclo_->aoConfirmarCaixa = [this] {
+            confirmada_ = Relogio::now();
+            msSqlConfirmada_ = contador_->msCiclo;
+            msCommitConfirmada_ = contador_->msCommit;
+        };
         // The history's pages still being written back would slow the first case's commits.
         ::sync();
         QThread::sleep(2);
@@ -312,6 +328,7 @@ public:
         const auto commits0 = contador_->base().commits();
         contador_->esquecerTempos();
         long comandosAteCommit = 0;
+        double sqlAteCommit = 0, commitAteCommit = 0;
         for (int n = 0; n < caixas; ++n) {
             const QString texto = QStringLiteral("%1%2R1004%%3g")
                                       .arg(caso.codigo, 9, 10, QLatin1Char('0'))
@@ -321,6 +338,7 @@ public:
             c.LimparLeitura();
             confirmada_ = {};
             const long antes = contador_->doCiclo;
+            const double sqlAntes = contador_->msCiclo, commitAntes = contador_->msCommit;
             const auto inicio = Relogio::now();
             c.FRetorno = texto;
             c.DecodificarRetorno();
@@ -330,6 +348,8 @@ public:
                 c.RegistrarErroProducao();
                 if (confirmada_ == Relogio::time_point{}) {
                     confirmada_ = Relogio::now();
+                    msSqlConfirmada_ = contador_->msCiclo;
+                    msCommitConfirmada_ = contador_->msCommit;
                     ateCommit = contador_->doCiclo - antes;
                 }
             }
@@ -343,6 +363,8 @@ public:
             if (gravada)
                 r.etiqueta.push_back(ms(fim - confirmada_));
             comandosAteCommit += ateCommit;
+            sqlAteCommit += msSqlConfirmada_ - sqlAntes;
+            commitAteCommit += msCommitConfirmada_ - commitAntes;
             agora_ += 1.0 / 86400; // a box a second
             // The window's queued work (monitor lines) would pile up otherwise.
             if (n % 50 == 0)
@@ -352,6 +374,9 @@ public:
         r.commits = static_cast<double>(contador_->base().commits() - commits0) / feitas;
         r.comandos = static_cast<double>(contador_->total - comandos0) / feitas;
         r.comandosAteCommit = static_cast<double>(comandosAteCommit) / feitas;
+        const double medidas = std::max<double>(1, static_cast<double>(r.ateCommit.size()));
+        r.sqlAteCommit = sqlAteCommit / medidas;
+        r.commitAteCommit = commitAteCommit / medidas;
         contador_->imprimirMaisLentos(feitas);
         return r;
     }
@@ -403,6 +428,8 @@ private:
     std::unique_ptr<station::StationController> controller_;
     std::unique_ptr<station::TThreadLeitura> ciclo_;
     Relogio::time_point confirmada_{};
+    double msSqlConfirmada_ = 0;
+    double msCommitConfirmada_ = 0;
 };
 
 } // namespace
@@ -450,15 +477,17 @@ int main(int argc, char** argv) {
     std::printf("\nstation string handed to the cycle -> box's transaction committed, %d boxes "
                 "per case (label job apart)\n",
                 caixas);
-    std::printf("%-28s %9s %9s %9s %12s %11s %10s %9s %14s\n", "case", "history", "median", "p99",
-                "commits/box", "statements", "to commit", "x commit", "label median");
+    std::printf("%-28s %9s %9s %9s %12s %11s %10s %9s %9s %9s %14s\n", "case", "history", "median",
+                "p99", "commits/box", "statements", "to commit", "x commit", "in SQL", "in COMMIT",
+                "label median");
     for (const Linha& l : std::as_const(linhas)) {
         const double mediana = percentil(l.r.ateCommit, 0.5);
-        std::printf("%-28s %9d %6.3f ms %6.3f ms %12.2f %11.1f %10.1f %9.2f %11.3f ms\n",
+        std::printf("%-28s %9d %6.3f ms %6.3f ms %12.2f %11.1f %10.1f %9.2f %6.3f ms %6.3f ms "
+                    "%11.3f ms\n",
                     l.caso->nome, l.historico, mediana, percentil(l.r.ateCommit, 0.99), l.r.commits,
                     l.r.comandos, l.r.comandosAteCommit,
-                    simplesMediana > 0 ? mediana / simplesMediana : 0,
-                    percentil(l.r.etiqueta, 0.5));
+                    simplesMediana > 0 ? mediana / simplesMediana : 0, l.r.sqlAteCommit,
+                    l.r.commitAteCommit, percentil(l.r.etiqueta, 0.5));
     }
     return 0;
 }

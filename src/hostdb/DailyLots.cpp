@@ -203,8 +203,22 @@ bool DailyLots::findStatement() {
         if (form.isEmpty())
             return false;
         const db::ParsedSql statement = db::ParsedSql::parse(s->text());
-        statementNames_ = statement.names;
         form_ = db::ParsedSql::parse(form);
+        // Where each value the form and the guard need sits among the statement's values.
+        const auto position = [&statement](const QString& name) {
+            for (qsizetype i = 0; i < statement.names.size(); ++i) {
+                if (statement.names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                    return i;
+            }
+            return qsizetype(-1);
+        };
+        formPositions_.clear();
+        for (const QString& name : std::as_const(form_.names))
+            formPositions_.append(position(name));
+        produto_ = position(QStringLiteral("SEQUENCIAL_PRODUTO"));
+        ordem_ = position(QStringLiteral("ID_TABELA_PCP"));
+        preEtiqueta_ = position(QStringLiteral("ID_PRE_ETIQUETA"));
+        dia_ = position(QStringLiteral("DATA_PRODUCAO"));
         statementText_ = statement.text;
         return true;
     }
@@ -215,27 +229,23 @@ bool DailyLots::serves(const db::ParsedSql& sql) {
     return findStatement() && sql.text == statementText_;
 }
 
-Variant DailyLots::value(const QList<Variant>& values, const QString& name) const {
-    for (qsizetype i = 0; i < statementNames_.size() && i < values.size(); ++i) {
-        if (statementNames_.at(i).compare(name, Qt::CaseInsensitive) == 0)
-            return values.at(i);
-    }
-    return Variant();
+Variant DailyLots::value(const QList<Variant>& values, qsizetype position) {
+    return position >= 0 && position < values.size() ? values.at(position) : Variant();
 }
 
 std::optional<DailyLots::Form> DailyLots::form(const QList<Variant>& values) const {
-    const Variant produto = value(values, QStringLiteral("SEQUENCIAL_PRODUTO"));
-    const Variant ordem = value(values, QStringLiteral("ID_TABELA_PCP"));
-    const Variant preEtiqueta = value(values, QStringLiteral("ID_PRE_ETIQUETA"));
-    const Variant dia = value(values, QStringLiteral("DATA_PRODUCAO"));
+    const Variant produto = value(values, produto_);
+    const Variant ordem = value(values, ordem_);
+    const Variant preEtiqueta = value(values, preEtiqueta_);
+    const Variant dia = value(values, dia_);
     if (!isNumber(produto) || produto.toDouble() == 0 || !isNumber(ordem) ||
         ordem.toDouble() == 0 || !isNumber(preEtiqueta) || preEtiqueta.toDouble() != 0 ||
         !isWholeDay(dia))
         return std::nullopt;
     QList<Variant> formValues;
-    formValues.reserve(form_.names.size());
-    for (const QString& name : form_.names)
-        formValues.append(value(values, name));
+    formValues.reserve(formPositions_.size());
+    for (qsizetype position : formPositions_)
+        formValues.append(value(values, position));
     return Form{form_, std::move(formValues)};
 }
 

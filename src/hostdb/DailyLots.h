@@ -45,11 +45,17 @@ public:
 
 private:
     bool findStatement();
-    Variant value(const QList<Variant>& values, const QString& name) const;
+    static Variant value(const QList<Variant>& values, qsizetype position);
 
     QString statementText_; // positional form, empty until found in the catalog
-    QStringList statementNames_;
     db::ParsedSql form_;
+    // Positions among the statement's values: of each of the form's, and of those the guard
+    // reads (-1: the statement has none of that name).
+    QList<qsizetype> formPositions_;
+    qsizetype produto_ = -1;
+    qsizetype ordem_ = -1;
+    qsizetype preEtiqueta_ = -1;
+    qsizetype dia_ = -1;
 };
 
 } // namespace korvo::hostdb

@@ -159,7 +159,7 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
 }
 
 EmbeddedDatabase::~EmbeddedDatabase() {
-    for (const Prepared& statement : std::as_const(statementCache_))
+    for (const auto& [text, statement] : statementCache_)
         sqlite3_finalize(statement.stmt);
     packageStatements_.reset();
     checkpointer_.reset();
@@ -180,6 +180,8 @@ void EmbeddedDatabase::loadColumnTypes() {
             SqliteSession::addColumn(types, table, info.columnText(0), info.columnText(1));
     }
     rewriter_.setColumnTypes(std::move(types));
+    // What was resolved points into the rewrites.
+    knownTexts_.clear();
     rewriteCache_.clear();
 }
 
@@ -364,20 +366,30 @@ QString EmbeddedDatabase::description() const {
 const RewrittenStatement& EmbeddedDatabase::rewritten(const QString& positionalSql) {
     auto it = rewriteCache_.find(positionalSql);
     if (it == rewriteCache_.end())
-        it = rewriteCache_.insert(positionalSql, rewriter_.rewrite(positionalSql));
-    return *it;
+        it = rewriteCache_.emplace(positionalSql, rewriter_.rewrite(positionalSql)).first;
+    return it->second;
 }
 
 EmbeddedDatabase::Prepared& EmbeddedDatabase::prepared(const QString& sqliteSql) {
     auto it = statementCache_.find(sqliteSql);
     if (it != statementCache_.end())
-        return *it;
+        return it->second;
     sqlite3_stmt* stmt = nullptr;
     const QByteArray utf8 = sqliteSql.toUtf8();
     if (sqlite3_prepare_v3(db_, utf8.constData(), static_cast<int>(utf8.size()),
-                           SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+                           SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
         fail(sqliteSql);
-    return *statementCache_.insert(sqliteSql, Prepared{stmt, {}, {}, -1});
+    }
+    return statementCache_.emplace(sqliteSql, Prepared{stmt, {}, {}, -1}).first->second;
+}
+
+EmbeddedDatabase::Resolved EmbeddedDatabase::resolve(const QString& positionalSql) {
+    Resolved resolved;
+    resolved.statement = &rewritten(positionalSql);
+    for (const RewrittenStep& step : resolved.statement->steps)
+        resolved.steps.append(&prepared(step.sql));
+    return resolved;
 }
 
 void EmbeddedDatabase::bind(sqlite3_stmt* stmt, int index, const Variant& value) {
@@ -470,24 +482,34 @@ void EmbeddedDatabase::collect(Prepared& statement, const db::ParsedSql& sql,
 
 EmbeddedDatabase::ToRun EmbeddedDatabase::toRun(const db::ParsedSql& sql,
                                                 const QList<Variant>& values) {
-    auto it = knownTexts_.find(sql.text);
+    const TextKey key{sql.text, sql.hash ? sql.hash : qHash(sql.text)};
+    auto it = knownTexts_.find(key);
     if (it == knownTexts_.end())
-        it = knownTexts_.insert(sql.text, KnownText{OptionalFilters::find(sql.text, sql.names),
-                                                    dailyLots_.serves(sql)});
+        it = knownTexts_.insert(
+            key,
+            KnownText{OptionalFilters::find(sql.text, sql.names), dailyLots_.serves(sql), {}, {}});
     if (it->dailyLots && useDailyLots_) {
-        if (std::optional<DailyLots::Form> form = dailyLots_.form(values))
-            return {&form->sql, form->sql.text, std::move(form->values)};
+        if (std::optional<DailyLots::Form> form = dailyLots_.form(values)) {
+            if (!it->form.statement)
+                it->form = resolve(form->sql.text);
+            return {&form->sql, it->form, std::move(form->values)};
+        }
     }
-    return {&sql, it->filters.isEmpty() ? sql.text : it->filters.variant(values), values};
+    const quint64 mask = it->filters.isEmpty() ? 0 : it->filters.mask(values);
+    auto run = it->runs.find(mask);
+    if (run == it->runs.end())
+        run = it->runs.insert(
+            mask, resolve(it->filters.isEmpty() ? sql.text : it->filters.variant(mask)));
+    return {&sql, *run, values};
 }
 
 db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql,
                                               const QList<Variant>& values) {
     const ToRun run = toRun(sql, values);
-    const RewrittenStatement& statement = rewritten(run.text);
     db::StatementResult result;
-    for (const RewrittenStep& step : statement.steps) {
-        Prepared& statement = prepared(step.sql);
+    for (qsizetype s = 0; s < run.resolved.steps.size(); ++s) {
+        const RewrittenStep& step = run.resolved.statement->steps.at(s);
+        Prepared& statement = *run.resolved.steps.at(s);
         sqlite3_stmt* stmt = statement.stmt;
         struct Reset {
             sqlite3_stmt* s;
@@ -513,7 +535,7 @@ db::StatementResult EmbeddedDatabase::execute(const db::ParsedSql& sql,
 
 QStringList EmbeddedDatabase::queryPlan(const db::ParsedSql& sql, const QList<Variant>& values) {
     QStringList lines;
-    for (const RewrittenStep& step : rewritten(toRun(sql, values).text).steps) {
+    for (const RewrittenStep& step : toRun(sql, values).resolved.statement->steps) {
         SqliteStatement plan(db_, QStringLiteral("EXPLAIN QUERY PLAN ") + step.sql);
         QHash<qint64, int> depth;
         while (plan.stepRow()) {
@@ -529,15 +551,24 @@ void EmbeddedDatabase::setDailyLots(bool on) {
     useDailyLots_ = on && DailyLots::exists(db_);
 }
 
+// Kept prepared: every box begins and commits one transaction.
 void EmbeddedDatabase::begin(db::TransactionMode mode) {
-    SqliteStatement::exec(db_,
-                          mode == db::TransactionMode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    SqliteStatement(packageStatements_.get(), db_,
+                    mode == db::TransactionMode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN")
+        .stepDone();
 }
 
 void EmbeddedDatabase::commit() {
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
-        return;
-    const QString message = SqliteStatement::errorMessage(db_);
+    QString message;
+    {
+        SqliteStatement statement(packageStatements_.get(), db_, "COMMIT");
+        try {
+            statement.stepDone();
+            return;
+        } catch (const DatabaseError&) {
+            message = SqliteStatement::errorMessage(db_);
+        }
+    }
     // SQLite keeps a transaction whose commit failed open; it is undone here.
     rollback();
     throw DatabaseError(message, QStringLiteral("COMMIT"));

@@ -20,6 +20,7 @@
 #include <QHash>
 
 #include <memory>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -84,19 +85,35 @@ private:
         int preparation = -1;
     };
 
+    // One text to run, rewritten, with its steps prepared: found once, then reached without
+    // hashing its text again.
+    struct Resolved {
+        const RewrittenStatement* statement = nullptr;
+        QList<Prepared*> steps;
+    };
     // What the backend learnt of a statement's text the first time it saw it.
     struct KnownText {
         OptionalFilters filters;
-        bool dailyLots = false; // the statement DailyLots answers
+        bool dailyLots = false;        // the statement DailyLots answers
+        QHash<quint64, Resolved> runs; // by the mask of its optional filters
+        Resolved form;                 // the summary's form, when DailyLots answers it
+    };
+    // A statement's text keyed by the hash its parse computed.
+    struct TextKey {
+        QString text;
+        size_t hash = 0;
+        bool operator==(const TextKey& other) const { return text == other.text; }
+        friend size_t qHash(const TextKey& key, size_t seed) { return key.hash ^ seed; }
     };
     // The statement to run for these values and the values in its order: the statement itself,
     // with its optional filters for these values (see OptionalFilters), or the summary's form.
     struct ToRun {
         const db::ParsedSql* sql;
-        QString text; // positional, before the rewriter
+        Resolved resolved;
         QList<Variant> values;
     };
     ToRun toRun(const db::ParsedSql& sql, const QList<Variant>& values);
+    Resolved resolve(const QString& positionalSql);
     const RewrittenStatement& rewritten(const QString& positionalSql);
     Prepared& prepared(const QString& sqliteSql);
     void bind(sqlite3_stmt* stmt, int index, const Variant& value);
@@ -114,11 +131,12 @@ private:
     std::unique_ptr<WalCheckpointer> checkpointer_;
     std::unique_ptr<StatementCache> packageStatements_;
     OracleRewriter rewriter_;
-    QHash<QString, RewrittenStatement> rewriteCache_;
-    QHash<QString, KnownText> knownTexts_;
+    // Node containers: Resolved points into them.
+    std::unordered_map<QString, RewrittenStatement> rewriteCache_;
+    QHash<TextKey, KnownText> knownTexts_;
     DailyLots dailyLots_;
     bool useDailyLots_ = false;
-    QHash<QString, Prepared> statementCache_;
+    std::unordered_map<QString, Prepared> statementCache_;
 };
 
 } // namespace korvo::hostdb

@@ -64,7 +64,7 @@ bool OptionalFilters::isAny(const Variant& value, bool textConstant) {
     return !textConstant && value.toDouble() == 0;
 }
 
-QString OptionalFilters::variant(const QList<Variant>& values) {
+quint64 OptionalFilters::mask(const QList<Variant>& values) const {
     quint64 mask = 0;
     for (qsizetype f = 0; f < filters_.size() && f < 64; ++f) {
         const Filter& filter = filters_.at(f);
@@ -72,6 +72,10 @@ QString OptionalFilters::variant(const QList<Variant>& values) {
         if (!isAny(value, filter.textConstant))
             mask |= quint64(1) << f;
     }
+    return mask;
+}
+
+QString OptionalFilters::variant(quint64 mask) {
     auto it = variants_.constFind(mask);
     if (it != variants_.constEnd())
         return *it;

@@ -21,8 +21,11 @@ public:
     static OptionalFilters find(const QString& positionalSql, const QStringList& names);
 
     bool isEmpty() const { return filters_.isEmpty(); }
-    // The statement to run for these values (positional, one per marker).
-    QString variant(const QList<Variant>& values);
+    // Which filters filter for these values (positional, one per marker): one bit per filter.
+    quint64 mask(const QList<Variant>& values) const;
+    // The statement to run for the filters of a mask, and for these values.
+    QString variant(quint64 mask);
+    QString variant(const QList<Variant>& values) { return variant(mask(values)); }
 
 private:
     struct Filter {

@@ -12,7 +12,8 @@ StatementCache::~StatementCache() {
 }
 
 sqlite3_stmt* StatementCache::borrow(const char* sql) {
-    const QByteArray key(sql);
+    // Looked up without a copy of the text; stored with one.
+    const QByteArray key = QByteArray::fromRawData(sql, qstrlen(sql));
     auto it = statements_.find(key);
     if (it != statements_.end()) {
         if (it->emprestado)
@@ -25,14 +26,15 @@ sqlite3_stmt* StatementCache::borrow(const char* sql) {
         sqlite3_finalize(stmt);
         throw db::DatabaseError(QString::fromUtf8(sqlite3_errmsg(db_)), QString::fromUtf8(sql));
     }
-    statements_.insert(key, Entry{stmt, true});
+    statements_.insert(QByteArray(sql), Entry{stmt, true});
     return stmt;
 }
 
 void StatementCache::giveBack(sqlite3_stmt* stmt) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    const QByteArray key(sqlite3_sql(stmt));
+    const char* sql = sqlite3_sql(stmt);
+    const QByteArray key = QByteArray::fromRawData(sql, qstrlen(sql));
     auto it = statements_.find(key);
     if (it != statements_.end() && it->stmt == stmt)
         it->emprestado = false;

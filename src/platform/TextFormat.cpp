@@ -50,8 +50,32 @@ QString TextFormat::formatDateTime(double days) {
     return text;
 }
 
+namespace {
+// Up to 15 digits, with a minus sign or not: read the same in every locale, and exactly as a
+// double. The system's locale is slow to ask, and the cycle reads several such numbers a box.
+bool isPlainInteger(QStringView t) {
+    const qsizetype start = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (t.size() == start || t.size() - start > 15)
+        return false;
+    for (qsizetype i = start; i < t.size(); ++i) {
+        if (t.at(i) < QLatin1Char('0') || t.at(i) > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 double TextFormat::parseNumber(const QString& text, bool* ok) {
     const QString t = trim(text);
+    // Zero keeps its sign ("-0") only through the locale's reading.
+    if (isPlainInteger(t)) {
+        const qlonglong whole = QStringView(t).toLongLong();
+        if (whole != 0) {
+            if (ok)
+                *ok = true;
+            return static_cast<double>(whole);
+        }
+    }
     QLocale locale;
     bool good = false;
     double value = locale.toDouble(t, &good);

@@ -1,10 +1,12 @@
 #include "platform/db/ParsedSql.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/SqlName.h"
 
 #include <gtest/gtest.h>
 
 using korvo::db::DatabaseError;
 using korvo::db::ParsedSql;
+using korvo::db::SqlName;
 
 namespace {
 
@@ -51,6 +53,20 @@ TEST(DatabaseError, RolePasswordNeverReachesTheMessage) {
     EXPECT_FALSE(QString::fromUtf8(e.what()).contains(QStringLiteral("S3CRET")));
     EXPECT_FALSE(e.statement().contains(QStringLiteral("S3CRET")));
     EXPECT_TRUE(e.statement().contains(QStringLiteral("SET ROLE KORVO_USER IDENTIFIED BY ****")));
+}
+
+// Names compare as Qt compares them without regard to case, ASCII or not.
+TEST(SqlName, EqualAsQtComparesWithoutCase) {
+    const char16_t* const nomes[] = {
+        u"PESO_LIQUIDO", u"peso_liquido", u"Peso_Liquido", u"PESO_LIQUIDA", u"PESO",   u"",
+        u"AÇÃO",         u"ação",         u"\u212Aelvin",  u"kelvin",       u"KELVIN", u"ID_1"};
+    for (const char16_t* a : nomes) {
+        for (const char16_t* b : nomes) {
+            const QString x = QString::fromUtf16(a), y = QString::fromUtf16(b);
+            EXPECT_EQ(SqlName::equal(x, y), x.compare(y, Qt::CaseInsensitive) == 0)
+                << qPrintable(x) << " " << qPrintable(y);
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using korvo::OleDate;
@@ -30,6 +32,35 @@ TEST_F(PtBr, GeneralFormatUsesLocaleSeparatorAndFifteenDigits) {
     EXPECT_EQ(TextFormat::formatGeneral(0.1 + 0.2), QStringLiteral("0,3"));
     EXPECT_EQ(TextFormat::formatGeneral(12), QStringLiteral("12"));
     EXPECT_EQ(TextFormat::parseNumber(QStringLiteral("12,345")), 12.345);
+}
+
+// Whole numbers take a short way round the locale; they must read as the locale reads them.
+TEST_F(PtBr, NumbersReadAsTheLocaleReadsThem) {
+    const struct {
+        const char* texto;
+        bool ok;
+        double valor;
+    } casos[] = {
+        {"0020800", true, 20800},
+        {"-15", true, -15},
+        {"1.234", true, 1234},
+        {"1,5", true, 1.5},
+        {"999999999999999", true, 999999999999999.0},
+        {"1234567890123456789", true, 1234567890123456789.0},
+        {"12a", false, 0},
+        {"-", false, 0},
+        {"", false, 0},
+        {" 42\r", true, 42},
+    };
+    for (const auto& caso : casos) {
+        bool ok = false;
+        const double valor = TextFormat::parseNumber(QString::fromLatin1(caso.texto), &ok);
+        EXPECT_EQ(ok, caso.ok) << caso.texto;
+        EXPECT_EQ(valor, caso.valor) << caso.texto;
+    }
+    bool ok = false;
+    EXPECT_TRUE(std::signbit(TextFormat::parseNumber(QStringLiteral("-0"), &ok)));
+    EXPECT_TRUE(ok);
 }
 
 TEST(OleDate, EpochAndTimeOfDayRoundTrip) {

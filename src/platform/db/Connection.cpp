@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/SqlName.h"
 
 #include <algorithm>
 
@@ -9,9 +10,8 @@ Q_LOGGING_CATEGORY(lcDb, "korvo.db", QtWarningMsg)
 namespace korvo::db {
 
 ParamValues::Values::const_iterator ParamValues::find(const QString& name) const {
-    return std::find_if(values_.cbegin(), values_.cend(), [&name](const auto& entry) {
-        return entry.first.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    return std::find_if(values_.cbegin(), values_.cend(),
+                        [&name](const auto& entry) { return SqlName::equal(entry.first, name); });
 }
 
 void ParamValues::set(const QString& name, const Variant& value) {
@@ -118,6 +118,11 @@ ParsedSql Connection::parsed(const QString& sql) {
     return p;
 }
 
+ParsedSql Connection::parse(const QString& sql) {
+    std::lock_guard lock(mutex_);
+    return parsed(sql);
+}
+
 QStringList Connection::parameterNames(const QString& sql) {
     std::lock_guard lock(mutex_);
     return parsed(sql).names;
@@ -125,7 +130,17 @@ QStringList Connection::parameterNames(const QString& sql) {
 
 StatementResult Connection::run(const QString& sql, const ParamValues& params) {
     std::lock_guard lock(mutex_);
-    const ParsedSql p = parsed(sql);
+    return runParsed(parsed(sql), sql, params);
+}
+
+StatementResult Connection::run(const ParsedSql& parsed, const QString& sql,
+                                const ParamValues& params) {
+    std::lock_guard lock(mutex_);
+    return runParsed(parsed, sql, params);
+}
+
+StatementResult Connection::runParsed(const ParsedSql& p, const QString& sql,
+                                      const ParamValues& params) {
     QList<Variant> values;
     values.reserve(p.names.size());
     for (const QString& name : p.names) {

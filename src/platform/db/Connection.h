@@ -46,6 +46,8 @@ public:
     // Runs one statement with named parameters. Throws DatabaseError for a parameter without
     // a value or a failed statement.
     StatementResult run(const QString& sql, const ParamValues& params);
+    // The same for a statement that the caller keeps parsed (parsed is ParsedSql::parse(sql)).
+    StatementResult run(const ParsedSql& parsed, const QString& sql, const ParamValues& params);
 
     // Begins a transaction of the calling thread; the thread keeps the connection until commit
     // or rollback. Throws DatabaseError, also when this thread already has one open.
@@ -59,6 +61,8 @@ public:
 
     // The statement's parameter names in order of appearance, from the parse the connection keeps.
     QStringList parameterNames(const QString& sql);
+    // The statement parsed, from the parses the connection keeps.
+    ParsedSql parse(const QString& sql);
 
     QString description() const;
     Backend& backend() { return *backend_; }
@@ -68,6 +72,8 @@ public:
 
 private:
     ParsedSql parsed(const QString& sql);
+    StatementResult runParsed(const ParsedSql& parsed, const QString& sql,
+                              const ParamValues& params);
     void requireTransaction() const;
     void release();
 

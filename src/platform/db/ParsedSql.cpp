@@ -25,6 +25,7 @@ ParsedSql ParsedSql::parse(const QString& sql) {
             out.text += t.text;
         }
     }
+    out.hash = qHash(out.text);
     return out;
 }
 

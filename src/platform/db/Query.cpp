@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/SqlName.h"
 
 namespace korvo::db {
 
@@ -23,6 +24,16 @@ Connection& Query::connection() {
 void Query::setSql(const QString& sql) {
     close();
     sql_ = sql;
+    parsedNow_ = false;
+}
+
+// A query runs the same text box after box: its parse is looked up once, not at every run.
+const ParsedSql& Query::parsed() {
+    if (!parsedNow_) {
+        parsed_ = connection().parse(sql_);
+        parsedNow_ = true;
+    }
+    return parsed_;
 }
 
 Query& Query::setParam(const QString& name, const Variant& value) {
@@ -32,14 +43,14 @@ Query& Query::setParam(const QString& name, const Variant& value) {
 
 void Query::open() {
     close();
-    result_ = connection().run(sql_, params_);
+    result_ = connection().run(parsed(), sql_, params_);
     row_ = 0;
     open_ = true;
 }
 
 qint64 Query::execSql() {
     close();
-    return connection().run(sql_, params_).rowsAffected;
+    return connection().run(parsed(), sql_, params_).rowsAffected;
 }
 
 void Query::close() {
@@ -50,7 +61,7 @@ void Query::close() {
 
 qsizetype Query::columnIndex(const QString& name) const {
     for (qsizetype i = 0; i < result_.columns.size(); ++i) {
-        if (result_.columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+        if (SqlName::equal(result_.columns.at(i).name, name))
             return i;
     }
     return -1;

@@ -49,10 +49,13 @@ public:
 
 private:
     Connection& connection();
+    const ParsedSql& parsed();
 
     Connection* connection_ = nullptr;
     Database* database_ = nullptr;
     QString sql_;
+    ParsedSql parsed_; // of sql_, once it has run
+    bool parsedNow_ = false;
     ParamValues params_;
     StatementResult result_;
     qsizetype row_ = 0;
