@@ -63,19 +63,25 @@ qint64 Sequences::next(const QString& name) {
     if (separate)
         SqliteStatement::exec(connection, "BEGIN IMMEDIATE");
     try {
-        // Never below what this connection drew before, whatever the table says.
+        // Never below what this connection drew before, whatever the table says. Written and
+        // read back under the same write lock (RETURNING would build a table for each draw).
         SqliteStatement draw(cache_, connection,
                              "UPDATE sys__sequence SET next_value = MAX(next_value, ?) + increment "
-                             "WHERE name = ? RETURNING next_value - increment, next_value");
+                             "WHERE name = ?");
         draw.bindInt(1, drawnTo_.value(key));
         draw.bindText(2, key);
-        if (!draw.stepRow()) {
+        draw.stepDone();
+        if (sqlite3_changes(connection) == 0) {
             throw db::DatabaseError(
                 QStringLiteral("ORA-02289: sequence %1 does not exist").arg(key.toUpper()));
         }
-        const qint64 value = draw.columnInt(0);
-        const qint64 position = draw.columnInt(1);
-        draw.stepDone();
+        SqliteStatement drawn(cache_, connection,
+                              "SELECT next_value - increment, next_value FROM sys__sequence "
+                              "WHERE name = ?");
+        drawn.bindText(1, key);
+        drawn.stepRow();
+        const qint64 value = drawn.columnInt(0);
+        const qint64 position = drawn.columnInt(1);
         if (separate)
             SqliteStatement::exec(connection, "COMMIT");
         else

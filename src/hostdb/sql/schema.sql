@@ -589,7 +589,8 @@ CREATE TABLE korvo_pcp.historico_horas_tabela_pcp (
     usuario VARCHAR2(30),
     PRIMARY KEY (id_historico_horas_tabela_pcp)
 );
-CREATE INDEX korvo_pcp.ix_historico_horas_op ON korvo_pcp.historico_horas_tabela_pcp (id_tabela_pcp, data_hora_inicio);
+-- With the id: the newest row of an order (ties on the start broken by id) is read without a sort.
+CREATE INDEX korvo_pcp.ix_historico_horas_op ON korvo_pcp.historico_horas_tabela_pcp (id_tabela_pcp, data_hora_inicio, id_historico_horas_tabela_pcp);
 
 -- Deboning orders that consume raw material for a production order.
 CREATE TABLE korvo_pcp.ordem_producao (
