@@ -7,7 +7,8 @@
 // Cases: a plain destination, a separation-lot destination, an item planned by weight, a
 // fixed-column label layout and a refused box (ERROR_0008). For each: median and p99 to the
 // commit, disk commits and statements per box, the ratio of the median to a bare durable commit
-// (two small inserts) measured in the same run on the same disk, and the label job's median.
+// (two small inserts) measured in the same run on the same disk (also with pauses between
+// commits), the time in statements and in the commit, and the label job's median.
 //
 //   bench_production [boxes per case=2000] [history sizes=10000,1000000]
 //
@@ -215,8 +216,11 @@ void gerarHistorico(sqlite3* db, int quantidade) {
     executar(db, "PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
-// What a durable commit costs on this disk: two small inserts in WAL mode, synchronous FULL.
-std::vector<double> commitsSimples(const QString& caminho, int quantidade) {
+// What a durable commit costs on this disk: two small inserts in WAL mode, synchronous FULL,
+// back to back or with a pause between commits, as a line leaves between its boxes (some file
+// systems write the file's modification time at the sync of a commit that follows a pause).
+std::vector<double> commitsSimples(const QString& caminho, int quantidade,
+                                   std::chrono::microseconds pausa = {}) {
     sqlite3* db = nullptr;
     sqlite3_open(caminho.toUtf8().constData(), &db);
     executar(db, "PRAGMA journal_mode=WAL");
@@ -231,6 +235,7 @@ std::vector<double> commitsSimples(const QString& caminho, int quantidade) {
         executar(db, "INSERT INTO b VALUES (1, 'registro')");
         executar(db, "COMMIT");
         tempos.push_back(ms(Relogio::now() - inicio));
+        std::this_thread::sleep_for(pausa);
     }
     sqlite3_close(db);
     return tempos;
@@ -453,11 +458,15 @@ int main(int argc, char** argv) {
     };
     QList<Linha> linhas;
     std::vector<double> simples;
+    std::vector<double> simplesPausados;
     for (int historico : historicos) {
         std::printf("history %d: preparing the plant...\n", historico);
         Planta planta(historico, caixas);
-        if (simples.empty())
+        if (simples.empty()) {
             simples = commitsSimples(planta.pasta() + QStringLiteral("/simples.db"), 500);
+            simplesPausados = commitsSimples(planta.pasta() + QStringLiteral("/pausados.db"), 500,
+                                             std::chrono::milliseconds(1));
+        }
         const QString soCaso = qEnvironmentVariable("KORVO_BENCH_CASE");
         for (const Caso& caso : kCasos) {
             if (!soCaso.isEmpty() && !QString::fromUtf8(caso.nome).contains(soCaso))
@@ -474,6 +483,8 @@ int main(int argc, char** argv) {
     std::printf("\nbare durable commit (WAL, synchronous FULL, two small inserts), 500 runs: "
                 "median %.3f ms, p99 %.3f ms\n",
                 simplesMediana, percentil(simples, 0.99));
+    std::printf("the same with 1 ms between commits: median %.3f ms, p99 %.3f ms\n",
+                percentil(simplesPausados, 0.5), percentil(simplesPausados, 0.99));
     std::printf("\nstation string handed to the cycle -> box's transaction committed, %d boxes "
                 "per case (label job apart)\n",
                 caixas);

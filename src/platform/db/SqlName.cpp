@@ -2,10 +2,7 @@
 
 namespace korvo::db {
 
-bool SqlName::equal(QStringView a, QStringView b) {
-    // Qt folds case one UTF-16 unit at a time: names of another length never match.
-    if (a.size() != b.size())
-        return false;
+bool SqlName::equalOfSameSize(QStringView a, QStringView b) {
     for (qsizetype i = 0; i < a.size(); ++i) {
         const char16_t x = a.at(i).unicode();
         const char16_t y = b.at(i).unicode();
