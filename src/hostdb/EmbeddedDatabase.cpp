@@ -46,8 +46,8 @@ QString demoContentHash() {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(resourceText(QStringLiteral(":/hostdb/sql/schema.sql")).toUtf8());
     hash.addData(resourceText(QStringLiteral(":/hostdb/sql/demo_seed.sql")).toUtf8());
-    // What createSchema adds besides the script: the column length checks, the lots' summary.
-    hash.addData(QByteArrayView("length-checks-1 daily-lots-1"));
+    // What createSchema adds besides the script: the column length checks, the summaries.
+    hash.addData(QByteArrayView("length-checks-1 daily-lots-1 item-totals-1"));
     return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -156,6 +156,7 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
     SqliteSession::prepare(db_, session_.get(), sequences_.get());
     loadColumnTypes();
     setDailyLots(true);
+    setItemTotals(true);
 }
 
 EmbeddedDatabase::~EmbeddedDatabase() {
@@ -198,12 +199,14 @@ void EmbeddedDatabase::createSchema() {
     SqliteStatement::exec(db_, "BEGIN");
     try {
         DailyLots::create(db_);
+        ItemTotals::create(db_);
         SqliteStatement::exec(db_, "COMMIT");
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     setDailyLots(true);
+    setItemTotals(true);
 }
 
 // A text longer than its column is refused as Oracle refuses it (ORA-12899), so that what would
@@ -485,9 +488,17 @@ EmbeddedDatabase::ToRun EmbeddedDatabase::toRun(const db::ParsedSql& sql,
     const TextKey key{sql.text, sql.hash ? sql.hash : qHash(sql.text)};
     auto it = knownTexts_.find(key);
     if (it == knownTexts_.end())
-        it = knownTexts_.insert(
-            key,
-            KnownText{OptionalFilters::find(sql.text, sql.names), dailyLots_.serves(sql), {}, {}});
+        it = knownTexts_.insert(key, KnownText{OptionalFilters::find(sql.text, sql.names),
+                                               dailyLots_.serves(sql),
+                                               itemTotals_.formOf(sql),
+                                               {},
+                                               {},
+                                               {}});
+    if (useItemTotals_ && !it->totalsForm.isEmpty()) {
+        if (!it->totals.statement)
+            it->totals = resolve(it->totalsForm);
+        return {&sql, it->totals, values};
+    }
     if (it->dailyLots && useDailyLots_) {
         if (std::optional<DailyLots::Form> form = dailyLots_.form(values)) {
             if (!it->form.statement)
@@ -549,6 +560,10 @@ QStringList EmbeddedDatabase::queryPlan(const db::ParsedSql& sql, const QList<Va
 
 void EmbeddedDatabase::setDailyLots(bool on) {
     useDailyLots_ = on && DailyLots::exists(db_);
+}
+
+void EmbeddedDatabase::setItemTotals(bool on) {
+    useItemTotals_ = on && ItemTotals::exists(db_);
 }
 
 // Kept prepared: every box begins and commits one transaction.

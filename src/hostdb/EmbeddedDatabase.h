@@ -3,12 +3,14 @@
 // src/hostdb: the embedded stand-in of the plant's Oracle database on SQLite. The backend of the
 // data access (EmbeddedDatabase, this header) with its session state, statement cache, sequences
 // and WAL checkpointer; the lots' summary that answers the lot step's pre-label statement
-// (DailyLots); the token rewriter from Oracle SQL (OracleRewriter); Oracle's built-in
+// (DailyLots) and the order items' production that the cycle checks after each box (ItemTotals);
+// the token rewriter from Oracle SQL (OracleRewriter); Oracle's built-in
 // functions (OracleFunctions registers them; oracle/ holds them by family: numbers, text, dates,
 // conversion with format models, comparison); the host's packages (HostPackages); the schema and
 // the demo seed (sql/, built in through hostdb.qrc). It includes platform/ only.
 
 #include "hostdb/DailyLots.h"
+#include "hostdb/ItemTotals.h"
 #include "hostdb/OptionalFilters.h"
 #include "hostdb/OracleRewriter.h"
 #include "hostdb/Sequences.h"
@@ -69,6 +71,8 @@ public:
     // Whether the lot step's pre-label statement is answered from the lots' summary (see
     // DailyLots) where the database has it; off, it runs as written (for comparing the two).
     void setDailyLots(bool on);
+    // The same for the order items' production (see ItemTotals).
+    void setItemTotals(bool on);
 
     SessionState& session() { return *session_; }
     sqlite3* handle() const { return db_; }
@@ -95,8 +99,10 @@ private:
     struct KnownText {
         OptionalFilters filters;
         bool dailyLots = false;        // the statement DailyLots answers
+        QString totalsForm;            // ItemTotals' form of it, when it answers it
         QHash<quint64, Resolved> runs; // by the mask of its optional filters
         Resolved form;                 // the summary's form, when DailyLots answers it
+        Resolved totals;               // totalsForm's
     };
     // A statement's text keyed by the hash its parse computed.
     struct TextKey {
@@ -136,6 +142,8 @@ private:
     QHash<TextKey, KnownText> knownTexts_;
     DailyLots dailyLots_;
     bool useDailyLots_ = false;
+    ItemTotals itemTotals_;
+    bool useItemTotals_ = false;
     std::unordered_map<QString, Prepared> statementCache_;
 };
 
