@@ -1,6 +1,7 @@
 #include "hostdb/DailyLots.h"
 
 #include "hostdb/SqliteStatement.h"
+#include "hostdb/SummaryTriggers.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/db/SqlTokenizer.h"
 
@@ -150,23 +151,11 @@ void DailyLots::create(sqlite3* db) {
                             "(id_tabela_pcp, sequencial_produto, dia, sequencia_lote)"));
     exec(db, QStringLiteral("CREATE INDEX sys__lotes_do_dia_lote ON sys__lotes_do_dia "
                             "(id_lote_separacao)"));
-    const QString changes = QStringLiteral(
-        "UPDATE OF id_tabela_pcp, sequencial_produto, data_criacao, id_lote_separacao");
-    const struct {
-        const char* name;
-        QString event;
-        QString when;
-        QString body;
-    } triggers[] = {
-        {"pre_etiqueta_i", QStringLiteral("INSERT"), placed("new"), countIn("new")},
-        {"pre_etiqueta_d", QStringLiteral("DELETE"), placed("old"), countOut("old")},
-        {"pre_etiqueta_uo", changes, placed("old"), countOut("old")},
-        {"pre_etiqueta_un", changes, placed("new"), countIn("new")},
-    };
-    for (const auto& t : triggers)
-        exec(db, QStringLiteral("CREATE TRIGGER sys__lotes_do_dia_%1 AFTER %2 ON "
-                                "korvo_pcp__pre_etiqueta WHEN %3 BEGIN %4 END")
-                     .arg(QLatin1String(t.name), t.event, t.when, t.body));
+    SummaryTriggers::create(
+        db, QStringLiteral("sys__lotes_do_dia_pre_etiqueta"),
+        QStringLiteral("korvo_pcp__pre_etiqueta"),
+        QStringLiteral("id_tabela_pcp, sequencial_produto, data_criacao, id_lote_separacao"),
+        placed, countIn, countOut);
     exec(db, QStringLiteral("CREATE TRIGGER sys__lotes_do_dia_lote_i AFTER INSERT ON "
                             "korvo_pcp__lote_separacao BEGIN %1 END")
                  .arg(countLotIn()));
@@ -187,10 +176,7 @@ void DailyLots::create(sqlite3* db) {
 }
 
 bool DailyLots::exists(sqlite3* db) {
-    SqliteStatement st(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
-                           "'sys__lotes_do_dia'");
-    st.stepRow();
-    return st.columnInt(0) == 1;
+    return SummaryTriggers::exists(db, "sys__lotes_do_dia");
 }
 
 bool DailyLots::findStatement() {

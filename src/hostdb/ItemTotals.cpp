@@ -1,6 +1,7 @@
 #include "hostdb/ItemTotals.h"
 
 #include "hostdb/SqliteStatement.h"
+#include "hostdb/SummaryTriggers.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/db/SqlTokenizer.h"
 
@@ -86,24 +87,12 @@ QString summaryForm(const QString& statement, const char* column) {
 } // namespace
 
 void ItemTotals::create(sqlite3* db) {
-    exec(db, QStringLiteral("CREATE TABLE sys__producao_do_item (id_item_tabela_pcp NUMBER "
-                            "PRIMARY KEY, caixas NUMBER NOT NULL, peso NUMBER NOT NULL) WITHOUT ROWID"));
-    const QString changes = QStringLiteral("UPDATE OF id_item_tabela_pcp, producao, peso");
-    const struct {
-        const char* name;
-        QString event;
-        QString when;
-        QString body;
-    } triggers[] = {
-        {"i", QStringLiteral("INSERT"), counted("new"), countIn("new")},
-        {"d", QStringLiteral("DELETE"), counted("old"), countOut("old")},
-        {"uo", changes, counted("old"), countOut("old")},
-        {"un", changes, counted("new"), countIn("new")},
-    };
-    for (const auto& t : triggers)
-        exec(db, QStringLiteral("CREATE TRIGGER sys__producao_do_item_%1 AFTER %2 ON "
-                                "korvo_pcp__lote_entrada WHEN %3 BEGIN %4 END")
-                     .arg(QLatin1String(t.name), t.event, t.when, t.body));
+    exec(db, QStringLiteral(
+                 "CREATE TABLE sys__producao_do_item (id_item_tabela_pcp NUMBER "
+                 "PRIMARY KEY, caixas NUMBER NOT NULL, peso NUMBER NOT NULL) WITHOUT ROWID"));
+    SummaryTriggers::create(
+        db, QStringLiteral("sys__producao_do_item"), QStringLiteral("korvo_pcp__lote_entrada"),
+        QStringLiteral("id_item_tabela_pcp, producao, peso"), counted, countIn, countOut);
     exec(db, QStringLiteral("INSERT INTO sys__producao_do_item (id_item_tabela_pcp, caixas, peso) "
                             "SELECT t.id_item_tabela_pcp, COUNT(*), TOTAL(t.peso) "
                             "FROM korvo_pcp__lote_entrada t WHERE %1 GROUP BY 1")
@@ -111,10 +100,7 @@ void ItemTotals::create(sqlite3* db) {
 }
 
 bool ItemTotals::exists(sqlite3* db) {
-    SqliteStatement st(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
-                           "'sys__producao_do_item'");
-    st.stepRow();
-    return st.columnInt(0) == 1;
+    return SummaryTriggers::exists(db, "sys__producao_do_item");
 }
 
 void ItemTotals::findStatements() {
