@@ -2,12 +2,11 @@
 // from its summary of the items' stock entries: the statement's count and sum, whatever the
 // entries hold and however they change.
 
+#include "BancoDemoTeste.h"
 #include "hostdb/EmbeddedDatabase.h"
 #include "platform/db/ParsedSql.h"
 #include "platform/db/Query.h"
 #include "production/ProductionStatements.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,12 +14,9 @@
 #include <random>
 
 using korvo::Variant;
-using korvo::db::Connection;
 using korvo::db::ParsedSql;
 using korvo::db::Query;
 using korvo::db::SqlStatement;
-using korvo::hostdb::EmbeddedDatabase;
-using korvo::hostdb::SessionState;
 using korvo::production::ProductionStatements;
 using namespace Qt::Literals::StringLiterals;
 
@@ -32,21 +28,8 @@ const struct {
     int codigo;
 } kItens[] = {{10011, 100101}, {10012, 100102}, {10013, 100103}};
 
-class ProducaoDoItem : public ::testing::Test {
+class ProducaoDoItem : public BancoDemoTeste {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("planta.db"));
-        SessionState sessao;
-        sessao.clock = [] { return 46371.5; };
-        EmbeddedDatabase::createDemo(path, sessao);
-        auto base = std::make_unique<EmbeddedDatabase>(path, sessao);
-        banco = base.get();
-        connection = std::make_unique<Connection>(std::move(base));
-    }
-
-    void executar(const QString& sql) { Query(*connection, sql).execSql(); }
-
     double produzida(const SqlStatement& statement, int item, int codigo, bool resumo) {
         banco->setItemTotals(resumo);
         Query q(*connection, statement);
@@ -75,10 +58,6 @@ protected:
             EXPECT_NEAR(resumo.field(2).asFloat(), contagem.field(2).asFloat(), 1e-6);
         }
     }
-
-    QTemporaryDir dir;
-    EmbeddedDatabase* banco = nullptr;
-    std::unique_ptr<Connection> connection;
 };
 
 // With the summary neither statement reads the item's stock entries; without it both do.

@@ -2,49 +2,35 @@
 // lots that each order's pre-labels joined per day: the same rows as the statement as written,
 // whatever the pre-labels and lots hold and however they change.
 
+#include "BancoDemoTeste.h"
 #include "hostdb/EmbeddedDatabase.h"
 #include "platform/db/ParsedSql.h"
 #include "platform/db/Query.h"
 #include "production/ProductionStatements.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 using korvo::Variant;
-using korvo::db::Connection;
 using korvo::db::ParsedSql;
 using korvo::db::Query;
-using korvo::hostdb::EmbeddedDatabase;
-using korvo::hostdb::SessionState;
 using korvo::production::ProductionStatements;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr double kHoje = 46371.0;
-
-class ResumoLotesDia : public ::testing::Test {
+class ResumoLotesDia : public BancoDemoTeste {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        const QString path = dir.filePath(QStringLiteral("planta.db"));
-        SessionState sessao;
-        sessao.clock = [] { return kHoje + 0.5; };
-        EmbeddedDatabase::createDemo(path, sessao);
-        auto base = std::make_unique<EmbeddedDatabase>(path, sessao);
-        banco = base.get();
-        connection = std::make_unique<Connection>(std::move(base));
+        BancoDemoTeste::SetUp();
         // A second item of order 1004 for the product: every pre-label of it comes back twice.
         executar(QStringLiteral(
             "INSERT INTO korvo_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
             "sequencial_produto, situacao, id_ordem_venda) VALUES (10046, 1004, 1006, 'A', 1)"));
     }
-
-    void executar(const QString& sql) { Query(*connection, sql).execSql(); }
 
     // The statement's rows for these values, each as one text that starts with the row's
     // SEQUENCIA_ETIQUETA, in the order they came.
@@ -94,10 +80,6 @@ protected:
         }
         return banco->queryPlan(sql, valores);
     }
-
-    QTemporaryDir dir;
-    EmbeddedDatabase* banco = nullptr;
-    std::unique_ptr<Connection> connection;
 };
 
 bool usaResumo(const QStringList& plano) {
