@@ -2,6 +2,7 @@
 
 #include "hostdb/SqliteStatement.h"
 #include "hostdb/SummaryTriggers.h"
+#include "platform/db/SqlName.h"
 #include "platform/db/SqlStatement.h"
 #include "platform/db/SqlTokenizer.h"
 
@@ -74,10 +75,6 @@ QString countLotIn() {
 const char kLotOut[] =
     "DELETE FROM sys__lotes_do_dia WHERE id_lote_separacao = old.id_lote_separacao;";
 
-void exec(sqlite3* db, const QString& sql) {
-    SqliteStatement::exec(db, sql.toUtf8().constData());
-}
-
 // The lot step's case: the statement's own select list, joins and order, driven from the
 // summary's newest lot of the order's day into that lot's pre-labels (the lot's index: the
 // unary plus keeps SQLite from reading the order's day instead; the values are numbers, so it
@@ -142,37 +139,44 @@ bool isWholeDay(const Variant& v) {
 } // namespace
 
 void DailyLots::create(sqlite3* db) {
-    exec(db, QStringLiteral("CREATE TABLE sys__lotes_do_dia (id_tabela_pcp NUMBER NOT NULL, "
-                            "sequencial_produto NUMBER NOT NULL, dia NUMBER NOT NULL, "
-                            "id_lote_separacao NUMBER NOT NULL, sequencia_lote NUMBER NOT NULL, "
-                            "pre_etiquetas NUMBER NOT NULL, PRIMARY KEY (id_tabela_pcp, "
-                            "sequencial_produto, dia, id_lote_separacao)) WITHOUT ROWID"));
-    exec(db, QStringLiteral("CREATE INDEX sys__lotes_do_dia_sequencia ON sys__lotes_do_dia "
-                            "(id_tabela_pcp, sequencial_produto, dia, sequencia_lote)"));
-    exec(db, QStringLiteral("CREATE INDEX sys__lotes_do_dia_lote ON sys__lotes_do_dia "
-                            "(id_lote_separacao)"));
+    SqliteStatement::exec(
+        db, QStringLiteral("CREATE TABLE sys__lotes_do_dia (id_tabela_pcp NUMBER NOT NULL, "
+                           "sequencial_produto NUMBER NOT NULL, dia NUMBER NOT NULL, "
+                           "id_lote_separacao NUMBER NOT NULL, sequencia_lote NUMBER NOT NULL, "
+                           "pre_etiquetas NUMBER NOT NULL, PRIMARY KEY (id_tabela_pcp, "
+                           "sequencial_produto, dia, id_lote_separacao)) WITHOUT ROWID"));
+    SqliteStatement::exec(
+        db, QStringLiteral("CREATE INDEX sys__lotes_do_dia_sequencia ON sys__lotes_do_dia "
+                           "(id_tabela_pcp, sequencial_produto, dia, sequencia_lote)"));
+    SqliteStatement::exec(db,
+                          QStringLiteral("CREATE INDEX sys__lotes_do_dia_lote ON sys__lotes_do_dia "
+                                         "(id_lote_separacao)"));
     SummaryTriggers::create(
         db, QStringLiteral("sys__lotes_do_dia_pre_etiqueta"),
         QStringLiteral("korvo_pcp__pre_etiqueta"),
         QStringLiteral("id_tabela_pcp, sequencial_produto, data_criacao, id_lote_separacao"),
         placed, countIn, countOut);
-    exec(db, QStringLiteral("CREATE TRIGGER sys__lotes_do_dia_lote_i AFTER INSERT ON "
-                            "korvo_pcp__lote_separacao BEGIN %1 END")
-                 .arg(countLotIn()));
-    exec(db, QStringLiteral("CREATE TRIGGER sys__lotes_do_dia_lote_d AFTER DELETE ON "
-                            "korvo_pcp__lote_separacao BEGIN %1 END")
-                 .arg(QLatin1String(kLotOut)));
-    exec(db, QStringLiteral("CREATE TRIGGER sys__lotes_do_dia_lote_u AFTER UPDATE OF "
-                            "id_lote_separacao, sequencia_lote ON korvo_pcp__lote_separacao "
-                            "BEGIN %1 %2 END")
-                 .arg(QLatin1String(kLotOut), countLotIn()));
-    exec(db, QStringLiteral("INSERT INTO sys__lotes_do_dia %1 "
-                            "SELECT t.id_tabela_pcp, t.sequencial_produto, %2, "
-                            "s.id_lote_separacao, s.sequencia_lote, COUNT(*) "
-                            "FROM korvo_pcp__pre_etiqueta t JOIN korvo_pcp__lote_separacao s "
-                            "ON s.id_lote_separacao = t.id_lote_separacao "
-                            "WHERE s.sequencia_lote IS NOT NULL AND %3 GROUP BY 1, 2, 3, 4")
-                 .arg(QLatin1String(kColumns), dayOf("t"), placed("t")));
+    SqliteStatement::exec(db,
+                          QStringLiteral("CREATE TRIGGER sys__lotes_do_dia_lote_i AFTER INSERT ON "
+                                         "korvo_pcp__lote_separacao BEGIN %1 END")
+                              .arg(countLotIn()));
+    SqliteStatement::exec(db,
+                          QStringLiteral("CREATE TRIGGER sys__lotes_do_dia_lote_d AFTER DELETE ON "
+                                         "korvo_pcp__lote_separacao BEGIN %1 END")
+                              .arg(QLatin1String(kLotOut)));
+    SqliteStatement::exec(
+        db, QStringLiteral("CREATE TRIGGER sys__lotes_do_dia_lote_u AFTER UPDATE OF "
+                           "id_lote_separacao, sequencia_lote ON korvo_pcp__lote_separacao "
+                           "BEGIN %1 %2 END")
+                .arg(QLatin1String(kLotOut), countLotIn()));
+    SqliteStatement::exec(
+        db, QStringLiteral("INSERT INTO sys__lotes_do_dia %1 "
+                           "SELECT t.id_tabela_pcp, t.sequencial_produto, %2, "
+                           "s.id_lote_separacao, s.sequencia_lote, COUNT(*) "
+                           "FROM korvo_pcp__pre_etiqueta t JOIN korvo_pcp__lote_separacao s "
+                           "ON s.id_lote_separacao = t.id_lote_separacao "
+                           "WHERE s.sequencia_lote IS NOT NULL AND %3 GROUP BY 1, 2, 3, 4")
+                .arg(QLatin1String(kColumns), dayOf("t"), placed("t")));
 }
 
 bool DailyLots::exists(sqlite3* db) {
@@ -193,7 +197,7 @@ bool DailyLots::findStatement() {
         // Where each value the form and the guard need sits among the statement's values.
         const auto position = [&statement](const QString& name) {
             for (qsizetype i = 0; i < statement.names.size(); ++i) {
-                if (statement.names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                if (db::SqlName::equal(statement.names.at(i), name))
                     return i;
             }
             return qsizetype(-1);

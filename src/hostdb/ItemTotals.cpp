@@ -45,10 +45,6 @@ QString countOut(const char* row) {
         .arg(QLatin1String(row));
 }
 
-void exec(sqlite3* db, const QString& sql) {
-    SqliteStatement::exec(db, sql.toUtf8().constData());
-}
-
 // The statement with its subquery on the stock entries replaced by the item's row of the
 // summary (none: nothing produced, 0 as the count and the sum give). Empty when the statement
 // has no such subquery.
@@ -87,16 +83,18 @@ QString summaryForm(const QString& statement, const char* column) {
 } // namespace
 
 void ItemTotals::create(sqlite3* db) {
-    exec(db, QStringLiteral(
-                 "CREATE TABLE sys__producao_do_item (id_item_tabela_pcp NUMBER "
-                 "PRIMARY KEY, caixas NUMBER NOT NULL, peso NUMBER NOT NULL) WITHOUT ROWID"));
+    SqliteStatement::exec(
+        db,
+        QStringLiteral("CREATE TABLE sys__producao_do_item (id_item_tabela_pcp NUMBER "
+                       "PRIMARY KEY, caixas NUMBER NOT NULL, peso NUMBER NOT NULL) WITHOUT ROWID"));
     SummaryTriggers::create(
         db, QStringLiteral("sys__producao_do_item"), QStringLiteral("korvo_pcp__lote_entrada"),
         QStringLiteral("id_item_tabela_pcp, producao, peso"), counted, countIn, countOut);
-    exec(db, QStringLiteral("INSERT INTO sys__producao_do_item (id_item_tabela_pcp, caixas, peso) "
-                            "SELECT t.id_item_tabela_pcp, COUNT(*), TOTAL(t.peso) "
-                            "FROM korvo_pcp__lote_entrada t WHERE %1 GROUP BY 1")
-                 .arg(counted("t")));
+    SqliteStatement::exec(
+        db, QStringLiteral("INSERT INTO sys__producao_do_item (id_item_tabela_pcp, caixas, peso) "
+                           "SELECT t.id_item_tabela_pcp, COUNT(*), TOTAL(t.peso) "
+                           "FROM korvo_pcp__lote_entrada t WHERE %1 GROUP BY 1")
+                .arg(counted("t")));
 }
 
 bool ItemTotals::exists(sqlite3* db) {

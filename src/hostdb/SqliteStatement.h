@@ -34,6 +34,7 @@ public:
     bool columnIsNull(int index) const;
 
     static void exec(sqlite3* db, const char* sql);
+    static void exec(sqlite3* db, const QString& sql) { exec(db, sql.toUtf8().constData()); }
     // The connection's last error as the station reports it: a database that stayed locked
     // by another connection past the busy time-out is "Banco de dados ocupado" with SQLite's
     // own text.

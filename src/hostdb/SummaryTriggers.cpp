@@ -23,9 +23,7 @@ void SummaryTriggers::create(sqlite3* db, const QString& name, const QString& so
         SqliteStatement::exec(
             db, QStringLiteral("CREATE TRIGGER %1_%2 AFTER %3 ON %4 WHEN %5 "
                                "BEGIN %6 END")
-                    .arg(name, QLatin1String(t.suffix), t.event, source, t.when, t.body)
-                    .toUtf8()
-                    .constData());
+                    .arg(name, QLatin1String(t.suffix), t.event, source, t.when, t.body));
 }
 
 bool SummaryTriggers::exists(sqlite3* db, const char* table) {

@@ -46,7 +46,7 @@ public:
     // Runs one statement with named parameters. Throws DatabaseError for a parameter without
     // a value or a failed statement.
     StatementResult run(const QString& sql, const ParamValues& params);
-    // The same for a statement that the caller keeps parsed (parsed is ParsedSql::parse(sql)).
+    // The same for a statement that the caller keeps parsed (parsed is parse(sql)).
     StatementResult run(const ParsedSql& parsed, const QString& sql, const ParamValues& params);
 
     // Begins a transaction of the calling thread; the thread keeps the connection until commit
