@@ -84,6 +84,8 @@ public:
         tempo.sql = sql;
         tempo.valores = values;
         tempo.ms += gasto;
+        if (std::this_thread::get_id() == ciclo && antesDoCommit)
+            tempo.msAntes += gasto;
         return resultado;
     }
     void begin(db::TransactionMode mode) override { base_->begin(mode); }
@@ -108,8 +110,8 @@ public:
                   [](const auto& a, const auto& b) { return a.first > b.first; });
         for (qsizetype i = 0; i < std::min(mostrar, lista.size()); ++i) {
             const Tempo& tempo = *lista.at(i).second;
-            std::printf("      %7.3f ms/box  %s\n", lista.at(i).first / caixas,
-                        qPrintable(tempo.sql.text.simplified().left(70)));
+            std::printf("      %7.3f ms/box (%7.3f to commit)  %s\n", lista.at(i).first / caixas,
+                        tempo.msAntes / caixas, qPrintable(tempo.sql.text.simplified().left(70)));
             if (qEnvironmentVariableIsSet("KORVO_BENCH_PLAN"))
                 for (const QString& linha : base_->queryPlan(tempo.sql, tempo.valores))
                     std::printf("                    %s\n", qPrintable(linha));
@@ -126,12 +128,15 @@ public:
     double msCiclo = 0;
     double msCommit = 0;
     std::thread::id ciclo = std::this_thread::get_id();
+    // Set by the cycle's thread while a box has not yet committed.
+    bool antesDoCommit = false;
 
 private:
     struct Tempo {
         db::ParsedSql sql;
         QList<Variant> valores; // of its last run
         double ms = 0;
+        double msAntes = 0; // of the cycle's thread, before the box's commit
     };
     std::unique_ptr<hostdb::EmbeddedDatabase> base_;
     std::mutex mutex_;
@@ -304,6 +309,7 @@ public:
         ciclo_->posicoesAmostra.semear();
         ciclo_->aoConfirmarCaixa = [this] {
             confirmada_ = Relogio::now();
+            contador_->antesDoCommit = false;
             msSqlConfirmada_ = contador_->msCiclo;
             msCommitConfirmada_ = contador_->msCommit;
         };
@@ -345,6 +351,7 @@ public:
             const long antes = contador_->doCiclo;
             const double sqlAntes = contador_->msCiclo, commitAntes = contador_->msCommit;
             const auto inicio = Relogio::now();
+            contador_->antesDoCommit = true;
             c.FRetorno = texto;
             c.DecodificarRetorno();
             const bool gravada = c.vERRO.isEmpty() && c.ProcessarCaixa();
@@ -353,6 +360,7 @@ public:
                 c.RegistrarErroProducao();
                 if (confirmada_ == Relogio::time_point{}) {
                     confirmada_ = Relogio::now();
+                    contador_->antesDoCommit = false;
                     msSqlConfirmada_ = contador_->msCiclo;
                     msCommitConfirmada_ = contador_->msCommit;
                     ateCommit = contador_->doCiclo - antes;

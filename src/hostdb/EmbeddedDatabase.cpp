@@ -133,6 +133,7 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
     : path_(path), session_(std::make_unique<SessionState>(std::move(session))),
       rewriter_(QSet<QString>(HostPackages::names().begin(), HostPackages::names().end())) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    SqliteSession::configureLibrary();
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, flags, nullptr) != SQLITE_OK) {
         const QString message = QString::fromUtf8(db_ ? sqlite3_errmsg(db_) : "out of memory");
         sqlite3_close(db_);
@@ -325,6 +326,7 @@ QString metaValue(const QString& path, const char* key) {
         return {};
     sqlite3* db = nullptr;
     QString value;
+    SqliteSession::configureLibrary();
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
         SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;

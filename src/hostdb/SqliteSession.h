@@ -18,6 +18,9 @@ public:
     // session and sequences must outlive the connection. Throws DatabaseError or
     // std::runtime_error when SQLite refuses a step.
     static void prepare(sqlite3* db, SessionState* session, Sequences* sequences);
+    // Before the process's first connection: SQLite's own count of the memory it holds takes a
+    // process-wide lock around every allocation, and nothing here reads that count.
+    static void configureLibrary();
 
     // How the rewriter treats a column declared with this SQL type.
     static OracleRewriter::ColumnType columnType(const QString& declared);

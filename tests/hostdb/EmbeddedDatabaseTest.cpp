@@ -315,4 +315,42 @@ TEST_F(EmbeddedDb, TextBecomesDateOrNumberWhereOracleWouldConvertIt) {
     EXPECT_THROW(bad.open(), DatabaseError);
 }
 
+TEST_F(EmbeddedDb, TextsStoredInANumberColumnKeepTheirValue) {
+    struct Caso {
+        const char* texto;
+        double valor;
+    };
+    // Plain whole numbers take the short road; the rest go through the general reading.
+    const Caso casos[] = {
+        {" 42 ", 42},
+        {"-7", -7},
+        {"007", 7},
+        {"-0", 0},
+        {"123456789012345", 123456789012345.0},
+        {"1234567890123456", 1234567890123456.0},
+        {"+5", 5},
+        {"2,5", 2.5},
+    };
+    Query insere(*connection, QStringLiteral("INSERT INTO KORVO.CLAUSULA_IN (CHAVE, NUMERO) "
+                                             "VALUES (:CHAVE, :NUMERO)"));
+    Query le(*connection,
+             QStringLiteral("select numero from korvo.clausula_in where chave = :chave"));
+    int chave = 100;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        insere.setParam(QStringLiteral("CHAVE"), ++chave)
+            .setParam(QStringLiteral("NUMERO"), QString::fromLatin1(caso.texto));
+        insere.execSql();
+        le.close();
+        le.setParam(QStringLiteral("chave"), chave);
+        le.open();
+        EXPECT_DOUBLE_EQ(le.field(QStringLiteral("numero")).asFloat(), caso.valor);
+    }
+    for (const char* ruim : {"12a", "-", " ", "1-2"}) {
+        insere.setParam(QStringLiteral("CHAVE"), ++chave)
+            .setParam(QStringLiteral("NUMERO"), QString::fromLatin1(ruim));
+        EXPECT_THROW(insere.execSql(), DatabaseError) << ruim;
+    }
+}
+
 } // namespace
