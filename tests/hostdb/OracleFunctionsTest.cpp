@@ -238,6 +238,43 @@ TEST_F(OracleFunctionsTest, DateFormatModels) {
     EXPECT_EQ(eval("to_char(" + d + ",'DD/XX')"), "ORA-01821: date format not recognized");
 }
 
+// One statement over several rows and runs: a literal model, a model bound anew on each run,
+// and a model that changes from row to row all format each row with its own model.
+TEST_F(OracleFunctionsTest, EachRowIsFormattedWithItsOwnDateModel) {
+    exec("CREATE TABLE t (n INTEGER, d REAL, m TEXT)");
+    const double day = OleDate::fromDate(QDate(2024, 3, 5));
+    const std::string insert = "INSERT INTO t VALUES (1, " + std::to_string(day + 0.25) +
+                               ", 'DD/MM'), (2, " + std::to_string(day + 0.5) +
+                               ", 'HH24:MI'), (3, " + std::to_string(day + 1.75) + ", 'DD/XX')";
+    exec(insert.c_str());
+    const auto column = [this](const char* sql, int rows) {
+        sqlite3_stmt* raw = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr), SQLITE_OK);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, &sqlite3_finalize);
+        std::string out;
+        for (int i = 0; i < rows && sqlite3_step(stmt.get()) == SQLITE_ROW; ++i)
+            out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0))) +
+                   ";";
+        return out;
+    };
+    EXPECT_EQ(column("SELECT to_char(d, 'HH24:MI') FROM t ORDER BY n", 3), "06:00;12:00;18:00;");
+    EXPECT_EQ(column("SELECT to_char(d, m) FROM t WHERE n < 3 ORDER BY n", 2), "05/03;12:00;");
+    EXPECT_EQ(column("SELECT to_char(d, m) FROM t WHERE n = 3", 1), "");
+    EXPECT_EQ(std::string(sqlite3_errmsg(db_.get())), "ORA-01821: date format not recognized");
+    sqlite3_stmt* raw = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db_.get(), "SELECT to_char(d, ?) FROM t WHERE n = 2", -1, &raw, nullptr),
+        SQLITE_OK);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> bound(raw, &sqlite3_finalize);
+    for (const Case& c : {Case{"DD", "05"}, Case{"MI", "00"}, Case{"YYYY", "2024"}}) {
+        sqlite3_reset(bound.get());
+        sqlite3_bind_text(bound.get(), 1, c.expression, -1, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(bound.get()), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(bound.get(), 0)),
+                     c.expected);
+    }
+}
+
 TEST_F(OracleFunctionsTest, ToDate) {
     expectDates({
         {"to_date('5/3/2024')", "05/03/2024 00:00:00"},
@@ -372,6 +409,12 @@ TEST_F(OracleFunctionsTest, Padding) {
         {"rpad('abc',-1)", "<null>"},
         {"rpad('',3)", "<null>"},
         {"rpad('abc',3,null)", "<null>"},
+        // characters outside the basic plane count as one
+        {"lpad('\U0001F404',3,'x')", "xx\U0001F404"},
+        {"rpad('a',3,'\U0001F404')", "a\U0001F404\U0001F404"},
+        {"lpad('\U0001F404\U0001F404b',2)", "\U0001F404\U0001F404"},
+        {"lpad(42,5,0)", "00042"},
+        {"lpad(-4.5,6,'*')", "**-4,5"},
     });
 }
 

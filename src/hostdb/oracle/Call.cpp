@@ -66,6 +66,10 @@ qint64 Call::integer(int i) const {
 }
 
 QString Call::text(int i) const {
+    // A whole number's text is its digits, as Decimal would write them.
+    if (sqlite3_value_type(argv_[i]) == SQLITE_INTEGER) {
+        return QString::number(sqlite3_value_int64(argv_[i]));
+    }
     if (isNumeric(i)) {
         return number(i).toText(session().decimalSeparator);
     }

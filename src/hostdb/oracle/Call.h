@@ -44,6 +44,15 @@ public:
     void setReal(double v) const;
     void setInteger(sqlite3_int64 v) const { sqlite3_result_int64(context_, v); }
 
+    // What the function built from argument i (a format model) on an earlier row of the same
+    // statement, while the argument stayed a constant; null when SQLite kept nothing.
+    void* kept(int i) const { return sqlite3_get_auxdata(context_, i); }
+    // Hands SQLite an object to keep for the next rows; it may be destroyed at once, so the
+    // caller does not touch it after.
+    void keep(int i, void* object, void (*destroy)(void*)) const {
+        sqlite3_set_auxdata(context_, i, object, destroy);
+    }
+
 private:
     QString rawText(int i) const;
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 
 namespace korvo::hostdb::oracle {
 
@@ -121,6 +122,22 @@ qsizetype longest(const QStringList& list) {
     return width;
 }
 
+namespace {
+
+// A date format model read once per statement: SQLite keeps it while the model argument stays
+// the same (a literal, or one bound value), so its rows do not parse it again.
+void formatDate(const Call& c, const QString& text, Language language) {
+    if (const auto* kept = static_cast<const DateModel*>(c.kept(1))) {
+        c.setText(kept->format(c.date(0), language));
+        return;
+    }
+    auto fresh = std::make_unique<DateModel>(text);
+    c.setText(fresh->format(c.date(0), language));
+    c.keep(1, fresh.release(), [](void* kept) { delete static_cast<DateModel*>(kept); });
+}
+
+} // namespace
+
 void toChar(const Call& c) {
     if (c.isNull(0)) {
         c.setNull();
@@ -139,7 +156,7 @@ void toChar(const Call& c) {
     if (NumberModel::looksNumeric(model)) {
         c.setText(NumberModel(model).format(c.number(0), nls));
     } else {
-        c.setText(DateModel(model).format(c.date(0), nls.language));
+        formatDate(c, model, nls.language);
     }
 }
 

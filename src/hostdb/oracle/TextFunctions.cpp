@@ -151,6 +151,11 @@ void instr(const Call& c) {
 }
 
 // RPAD and LPAD: the result has exactly n characters, the text cut when it is longer.
+// Text without surrogate pairs has one character per QChar: it is padded as it stands.
+bool oneUnitPerCharacter(const QString& text) {
+    return std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.isSurrogate(); });
+}
+
 void pad(const Call& c, bool left) {
     if (c.anyNull()) {
         c.setNull();
@@ -163,12 +168,25 @@ void pad(const Call& c, bool left) {
     }
     // A VARCHAR2 in SQL holds at most 4000 characters; Oracle cuts a longer padding there.
     const auto total = static_cast<size_t>(std::min<qint64>(n, 4000));
-    Chars s = c.chars(0);
+    const QString text = c.text(0);
+    const QString fill = c.count() > 2 ? c.text(2) : QStringLiteral(" ");
+    if (oneUnitPerCharacter(text) && oneUnitPerCharacter(fill)) {
+        const auto size = static_cast<qsizetype>(total);
+        if (text.size() >= size) {
+            c.setText(text.left(size));
+            return;
+        }
+        const qsizetype missing = size - text.size();
+        const QString padding = fill.repeated(missing / fill.size() + 1).left(missing);
+        c.setText(left ? padding + text : text + padding);
+        return;
+    }
+    Chars s = charsOf(text);
     if (s.size() >= total) {
         c.setChars(s.substr(0, total));
         return;
     }
-    const Chars filler = c.count() > 2 ? c.chars(2) : Chars(1, U' ');
+    const Chars filler = charsOf(fill);
     Chars padding;
     while (padding.size() < total - s.size()) {
         padding += filler;
