@@ -63,29 +63,22 @@ double percentil(std::vector<double> tempos, double p) {
 // time each statement took.
 class Contador : public db::Backend {
 public:
-    explicit Contador(std::unique_ptr<hostdb::EmbeddedDatabase> base) : base_(std::move(base)) {}
+    explicit Contador(std::unique_ptr<hostdb::EmbeddedDatabase> base)
+        : base_(std::move(base)), listar_(qEnvironmentVariableIntValue("KORVO_BENCH_TOP") > 0) {}
 
     db::StatementResult execute(const db::ParsedSql& sql, const QList<Variant>& values) override {
         ++total;
-        if (std::this_thread::get_id() == ciclo)
+        const bool noCiclo = std::this_thread::get_id() == ciclo;
+        if (noCiclo)
             ++doCiclo;
         const auto inicio = Relogio::now();
         db::StatementResult resultado = base_->execute(sql, values);
         const double gasto = ms(Relogio::now() - inicio);
-        if (std::this_thread::get_id() == ciclo)
+        if (noCiclo)
             msCiclo += gasto;
-        // One entry per text and per choice of optional filters (which values are 0).
-        quint64 zeros = 0;
-        for (qsizetype i = 0; i < values.size() && i < 64; ++i)
-            if (values.at(i).isNumeric() && values.at(i).toDouble() == 0)
-                zeros |= quint64(1) << i;
-        std::lock_guard trava(mutex_);
-        Tempo& tempo = tempos_[{sql.text.constData(), zeros}];
-        tempo.sql = sql;
-        tempo.valores = values;
-        tempo.ms += gasto;
-        if (std::this_thread::get_id() == ciclo && antesDoCommit)
-            tempo.msAntes += gasto;
+        // The per-statement list only when asked: its bookkeeping is not the station's work.
+        if (listar_)
+            anotar(sql, values, gasto, noCiclo && antesDoCommit);
         return resultado;
     }
     void begin(db::TransactionMode mode) override { base_->begin(mode); }
@@ -132,6 +125,21 @@ public:
     bool antesDoCommit = false;
 
 private:
+    // One entry per text and per choice of optional filters (which values are 0).
+    void anotar(const db::ParsedSql& sql, const QList<Variant>& values, double gasto, bool antes) {
+        quint64 zeros = 0;
+        for (qsizetype i = 0; i < values.size() && i < 64; ++i)
+            if (values.at(i).isNumeric() && values.at(i).toDouble() == 0)
+                zeros |= quint64(1) << i;
+        std::lock_guard trava(mutex_);
+        Tempo& tempo = tempos_[{sql.text.constData(), zeros}];
+        tempo.sql = sql;
+        tempo.valores = values;
+        tempo.ms += gasto;
+        if (antes)
+            tempo.msAntes += gasto;
+    }
+
     struct Tempo {
         db::ParsedSql sql;
         QList<Variant> valores; // of its last run
@@ -139,6 +147,7 @@ private:
         double msAntes = 0; // of the cycle's thread, before the box's commit
     };
     std::unique_ptr<hostdb::EmbeddedDatabase> base_;
+    const bool listar_;
     std::mutex mutex_;
     QHash<QPair<const void*, quint64>, Tempo> tempos_;
 };
