@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace korvo {
 
 QString TextFormat::trim(const QString& text) {
@@ -26,6 +28,13 @@ QString TextFormat::visible(const QString& text) {
 
 QString TextFormat::formatGeneral(double value) {
     QLocale locale;
+    // A whole number below 15 digits is its digits: ids and counts, several a box, skip the
+    // general formatting of a double.
+    if (value == std::trunc(value) && std::fabs(value) < 1e15 &&
+        !(value == 0 && std::signbit(value)) && locale.zeroDigit() == QLatin1String("0")) {
+        const auto whole = static_cast<qint64>(value);
+        return whole < 0 ? locale.negativeSign() + QString::number(-whole) : QString::number(whole);
+    }
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QString text = locale.toString(value, 'g', 15);
     // The platform writes exponents as "1E20" / "1E-5".

@@ -34,7 +34,25 @@ TEST_F(PtBr, GeneralFormatUsesLocaleSeparatorAndFifteenDigits) {
     EXPECT_EQ(TextFormat::parseNumber(QStringLiteral("12,345")), 12.345);
 }
 
-// Whole numbers take a short way round the locale; they must read as the locale reads them.
+// Whole numbers take a short way round the locale; they must read as the locale writes them.
+TEST(TextFormat, WholeNumbersAreWrittenAsTheLocaleWritesThem) {
+    const double numeros[] = {0, 7, -7, 20800, -123456789, 999999999999999.0, 1e15, -0.0, 2.5};
+    for (const QLocale& local :
+         {QLocale(QLocale::Portuguese, QLocale::Brazil), QLocale::c(),
+          QLocale(QLocale::Swedish, QLocale::Sweden), QLocale(QLocale::Arabic, QLocale::Egypt)}) {
+        QLocale::setDefault(local);
+        QLocale geral = local;
+        geral.setNumberOptions(QLocale::OmitGroupSeparator);
+        for (double numero : numeros) {
+            QString esperado = geral.toString(numero, 'g', 15);
+            esperado.replace(QLatin1String("e+"), QLatin1String("E"));
+            EXPECT_EQ(TextFormat::formatGeneral(numero), esperado)
+                << local.name().toStdString() << " " << numero;
+        }
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
 TEST_F(PtBr, NumbersReadAsTheLocaleReadsThem) {
     const struct {
         const char* texto;
