@@ -47,7 +47,7 @@ QString demoContentHash() {
     hash.addData(resourceText(QStringLiteral(":/hostdb/sql/schema.sql")).toUtf8());
     hash.addData(resourceText(QStringLiteral(":/hostdb/sql/demo_seed.sql")).toUtf8());
     // What createSchema adds besides the script: the column length checks, the summaries.
-    hash.addData(QByteArrayView("length-checks-1 daily-lots-1 item-totals-1"));
+    hash.addData(QByteArrayView("length-checks-2 daily-lots-1 item-totals-1"));
     return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -212,39 +212,57 @@ void EmbeddedDatabase::createSchema() {
 
 // A text longer than its column is refused as Oracle refuses it (ORA-12899), so that what would
 // fail at a plant fails here too. Lengths count characters, one byte each in the plants'
-// Windows-1252 database.
+// Windows-1252 database. An insert is checked by one trigger per table, which names the first
+// column too long in the table's order (a trigger per column would run each box's inserts
+// through dozens of trigger programs); an update checks the columns it sets.
 void EmbeddedDatabase::enforceColumnLengths() {
+    QMap<QString, QMap<QString, int>> byTable;
+    const QHash<QString, int>& lengths = rewriter_.columnTypes().lengthByTableColumn;
+    for (auto it = lengths.cbegin(); it != lengths.cend(); ++it)
+        byTable[it.key().section(QLatin1Char('.'), 0, 0)].insert(
+            it.key().section(QLatin1Char('.'), 1), it.value());
     SqliteStatement::exec(db_, "BEGIN");
     try {
-        const QHash<QString, int>& lengths = rewriter_.columnTypes().lengthByTableColumn;
-        for (auto it = lengths.cbegin(); it != lengths.cend(); ++it) {
-            const QString table = it.key().section(QLatin1Char('.'), 0, 0);
-            const QString column = it.key().section(QLatin1Char('.'), 1);
-            const QString oracle = QStringLiteral("\"%1\".\"%2\"")
-                                       .arg(table.section(QLatin1String("__"), 0, 0).toUpper(),
-                                            table.section(QLatin1String("__"), 1).toUpper());
-            const QString message =
-                QStringLiteral("ORA-12899: value too large for column %1.\"%2\" (maximum: %3)")
-                    .arg(oracle, column.toUpper())
-                    .arg(it.value());
-            const QString acoes[][2] = {
-                {QStringLiteral("i"), QStringLiteral("INSERT")},
-                {QStringLiteral("u"), QStringLiteral("UPDATE OF ") + column}};
-            for (const auto& [sufixo, acao] : acoes) {
-                const QString sql =
-                    QStringLiteral("CREATE TRIGGER \"sys__len_") + table + u'_' + column + u'_' +
-                    sufixo + QStringLiteral("\" BEFORE ") + acao + QStringLiteral(" ON ") + table +
-                    QStringLiteral(" WHEN length(NEW.") + column + QStringLiteral(") > ") +
-                    QString::number(it.value()) + QStringLiteral(" BEGIN SELECT RAISE(ABORT, '") +
-                    message + QStringLiteral("'); END");
-                SqliteStatement::exec(db_, sql.toUtf8().constData());
-            }
-        }
+        for (auto table = byTable.cbegin(); table != byTable.cend(); ++table)
+            checkLengths(table.key(), table.value());
         SqliteStatement::exec(db_, "COMMIT");
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void EmbeddedDatabase::checkLengths(const QString& table, const QMap<QString, int>& lengths) {
+    const QString oracle = QStringLiteral("\"%1\".\"%2\"")
+                               .arg(table.section(QLatin1String("__"), 0, 0).toUpper(),
+                                    table.section(QLatin1String("__"), 1).toUpper());
+    QStringList tooLong;
+    QStringList refusals;
+    SqliteStatement columns(db_, "SELECT name FROM pragma_table_info(?) ORDER BY cid");
+    columns.bindText(1, table);
+    while (columns.stepRow()) {
+        const QString column = columns.columnText(0).toLower();
+        if (!lengths.contains(column))
+            continue;
+        const QString check =
+            QStringLiteral("length(NEW.%1) > %2").arg(column).arg(lengths.value(column));
+        const QString refusal =
+            QStringLiteral("SELECT RAISE(ABORT, 'ORA-12899: value too large for column "
+                           "%1.\"%2\" (maximum: %3)')")
+                .arg(oracle, column.toUpper())
+                .arg(lengths.value(column));
+        tooLong.append(check);
+        refusals.append(refusal + QStringLiteral(" WHERE ") + check + QLatin1Char(';'));
+        SqliteStatement::exec(db_, QStringLiteral("CREATE TRIGGER \"sys__len_%1_%2_u\" BEFORE "
+                                                  "UPDATE OF %2 ON %1 WHEN %3 BEGIN %4; END")
+                                       .arg(table, column, check, refusal));
+    }
+    if (tooLong.isEmpty())
+        return;
+    SqliteStatement::exec(
+        db_, QStringLiteral("CREATE TRIGGER \"sys__len_%1_i\" BEFORE INSERT ON "
+                            "%1 WHEN %2 BEGIN %3 END")
+                 .arg(table, tooLong.join(QLatin1String(" OR ")), refusals.join(QLatin1Char(' '))));
 }
 
 int EmbeddedDatabase::columnLength(const QString& table, const QString& column) {

@@ -20,6 +20,7 @@
 #include "platform/db/Backend.h"
 
 #include <QHash>
+#include <QMap>
 
 #include <memory>
 #include <unordered_map>
@@ -127,6 +128,7 @@ private:
     void collect(Prepared& statement, const db::ParsedSql& sql, db::StatementResult& result);
     void loadColumnTypes();
     void enforceColumnLengths();
+    void checkLengths(const QString& table, const QMap<QString, int>& lengths);
     void runScriptStatement(const QString& statement);
     [[noreturn]] void fail(const QString& statement) const;
 

@@ -354,3 +354,55 @@ TEST_F(EmbeddedDb, TextsStoredInANumberColumnKeepTheirValue) {
 }
 
 } // namespace
+
+namespace {
+
+// A text too long for its column is refused with Oracle's error, naming the first such column
+// in the table's order on an insert, and on an update only a column the update sets.
+TEST(EmbeddedSchema, TextsLongerThanTheirColumnAreRefusedAsOracleRefusesThem) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plant.db"));
+    EmbeddedDatabase::createDemo(path, SessionState{});
+    Connection connection(std::make_unique<EmbeddedDatabase>(path, SessionState{}));
+    const auto refusal = [&connection](const QString& sql) {
+        try {
+            Query(connection, sql).execSql();
+        } catch (const DatabaseError& e) {
+            return e.message().section(QLatin1Char('\n'), 0, 0);
+        }
+        return QString();
+    };
+    const QString insert = QStringLiteral(
+        "insert into korvo_pcp.producao_automatica (id_producao_automatica, usuario_criacao, "
+        "string_plc, mensagem_erro) values (77, '%1', '%2', '%3')");
+    const QString longPlc(101, QLatin1Char('p'));
+    const QString longMessage(501, QLatin1Char('m'));
+    EXPECT_EQ(
+        refusal(insert.arg(QStringLiteral("KORVO"), longPlc, longMessage)),
+        QStringLiteral("ORA-12899: value too large for column "
+                       "\"KORVO_PCP\".\"PRODUCAO_AUTOMATICA\".\"STRING_PLC\" (maximum: 100)"));
+    EXPECT_EQ(refusal(insert.arg(QStringLiteral("KORVO"), QStringLiteral("plc"), longMessage)),
+              QStringLiteral("ORA-12899: value too large for column "
+                             "\"KORVO_PCP\".\"PRODUCAO_AUTOMATICA\".\"MENSAGEM_ERRO\" (maximum: "
+                             "500)"));
+    EXPECT_EQ(refusal(insert.arg(QString(30, QLatin1Char('u')), QString(100, QLatin1Char('p')),
+                                 QString(500, QLatin1Char('m')))),
+              QString());
+    EXPECT_EQ(refusal(QStringLiteral("update korvo_pcp.producao_automatica set usuario_criacao = "
+                                     "'%1' where id_producao_automatica = 77")
+                          .arg(QString(31, QLatin1Char('u')))),
+              QStringLiteral("ORA-12899: value too large for column "
+                             "\"KORVO_PCP\".\"PRODUCAO_AUTOMATICA\".\"USUARIO_CRIACAO\" (maximum: "
+                             "30)"));
+    EXPECT_EQ(refusal(QStringLiteral("update korvo_pcp.producao_automatica set string_plc = 'x' "
+                                     "where id_producao_automatica = 77")),
+              QString());
+    Query stored(connection, QStringLiteral("select string_plc, length(mensagem_erro) n from "
+                                            "korvo_pcp.producao_automatica where "
+                                            "id_producao_automatica = 77"));
+    stored.open();
+    EXPECT_EQ(stored.field(QStringLiteral("string_plc")).asString(), QStringLiteral("x"));
+    EXPECT_EQ(stored.field(QStringLiteral("n")).asInteger(), 500);
+}
+
+} // namespace
