@@ -7,8 +7,9 @@
 // Cases: a plain destination, a separation-lot destination, an item planned by weight, a
 // fixed-column label layout and a refused box (ERROR_0008). For each: median and p99 to the
 // commit, disk commits and statements per box, the ratio of the median to a bare durable commit
-// (two small inserts) measured in the same run on the same disk (also with pauses between
-// commits), the time in statements and in the commit, and the label job's median.
+// (two small inserts, pages of the station database's size) measured in the same run on the
+// same disk (also with pauses between commits), the time in statements and in the commit, and
+// the label job's median.
 //
 //   bench_production [boxes per case=2000] [history sizes=10000,1000000]
 //
@@ -233,10 +234,12 @@ void gerarHistorico(sqlite3* db, int quantidade) {
 // What a durable commit costs on this disk: two small inserts in WAL mode, synchronous FULL,
 // back to back or with a pause between commits, as a line leaves between its boxes (some file
 // systems write the file's modification time at the sync of a commit that follows a pause).
-std::vector<double> commitsSimples(const QString& caminho, int quantidade,
+std::vector<double> commitsSimples(const QString& caminho, int quantidade, int pagina,
                                    std::chrono::microseconds pausa = {}) {
     sqlite3* db = nullptr;
     sqlite3_open(caminho.toUtf8().constData(), &db);
+    // The page of the station's own database.
+    executar(db, QByteArray("PRAGMA page_size=").append(QByteArray::number(pagina)).constData());
     executar(db, "PRAGMA journal_mode=WAL");
     executar(db, "PRAGMA synchronous=FULL");
     executar(db, "CREATE TABLE a (id INTEGER, texto TEXT)");
@@ -299,6 +302,11 @@ public:
         hostdb::EmbeddedDatabase::createDemo(caminho, sessao);
         auto base = std::make_unique<hostdb::EmbeddedDatabase>(caminho, sessao);
         gerarHistorico(base->handle(), historico);
+        sqlite3_stmt* pagina = nullptr;
+        sqlite3_prepare_v2(base->handle(), "PRAGMA page_size", -1, &pagina, nullptr);
+        if (sqlite3_step(pagina) == SQLITE_ROW)
+            pagina_ = sqlite3_column_int(pagina, 0);
+        sqlite3_finalize(pagina);
         auto medido = std::make_unique<Contador>(std::move(base));
         contador_ = medido.get();
         conexao_ = std::make_unique<db::Connection>(std::move(medido));
@@ -341,6 +349,7 @@ public:
     }
 
     QString pasta() const { return pasta_.path(); }
+    int pagina() const { return pagina_; }
 
     Resultado medir(const Caso& caso, int caixas) {
         Resultado r;
@@ -443,6 +452,7 @@ private:
     }
 
     QTemporaryDir pasta_;
+    int pagina_ = 4096;
     double agora_ = kHoje + 0.5;
     std::unique_ptr<db::Connection> conexao_;
     Contador* contador_ = nullptr;
@@ -480,9 +490,10 @@ int main(int argc, char** argv) {
         std::printf("history %d: preparing the plant...\n", historico);
         Planta planta(historico, caixas);
         if (simples.empty()) {
-            simples = commitsSimples(planta.pasta() + QStringLiteral("/simples.db"), 500);
+            simples = commitsSimples(planta.pasta() + QStringLiteral("/simples.db"), 500,
+                                     planta.pagina());
             simplesPausados = commitsSimples(planta.pasta() + QStringLiteral("/pausados.db"), 500,
-                                             std::chrono::milliseconds(1));
+                                             planta.pagina(), std::chrono::milliseconds(1));
         }
         const QString soCaso = qEnvironmentVariable("KORVO_BENCH_CASE");
         for (const Caso& caso : kCasos) {
@@ -497,8 +508,8 @@ int main(int argc, char** argv) {
     }
 
     const double simplesMediana = percentil(simples, 0.5);
-    std::printf("\nbare durable commit (WAL, synchronous FULL, two small inserts), 500 runs: "
-                "median %.3f ms, p99 %.3f ms\n",
+    std::printf("\nbare durable commit (WAL, synchronous FULL, two small inserts, the station's "
+                "page size), 500 runs: median %.3f ms, p99 %.3f ms\n",
                 simplesMediana, percentil(simples, 0.99));
     std::printf("the same with 1 ms between commits: median %.3f ms, p99 %.3f ms\n",
                 percentil(simplesPausados, 0.5), percentil(simplesPausados, 0.99));

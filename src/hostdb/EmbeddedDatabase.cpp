@@ -143,6 +143,11 @@ EmbeddedDatabase::EmbeddedDatabase(const QString& path, SessionState session)
     sqlite3_extended_result_codes(db_, 1);
     // Another station's transaction on the same file is waited for, up to a limit.
     SqliteStatement::waitWhenBusy(db_);
+    // A new file takes pages of 2 KiB (an existing one keeps its own): a box changes a few
+    // hundred bytes in each of some twenty pages, and its commit writes and syncs those pages
+    // whole, so half the page is a commit about an eighth quicker, while the indexes of a
+    // million boxes stay a few levels deep.
+    SqliteStatement::exec(db_, "PRAGMA page_size=2048");
     // A committed box must survive a power cut.
     SqliteStatement::exec(db_, "PRAGMA journal_mode=WAL");
     SqliteStatement::exec(db_, "PRAGMA synchronous=FULL");

@@ -206,6 +206,34 @@ TEST_F(EmbeddedDb, DurableJournalSettings) {
     EXPECT_EQ(sync.field(0).asInteger(), 2); // FULL
 }
 
+// A new file takes small pages; a file made with other pages keeps them and works as before.
+TEST_F(EmbeddedDb, NewFilesTakeSmallPagesAndOldFilesKeepTheirs) {
+    Query size(*connection, QStringLiteral("PRAGMA page_size"));
+    size.open();
+    EXPECT_EQ(size.field(0).asInteger(), 2048);
+
+    const QString old = dir.filePath(QStringLiteral("old.db"));
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(old.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "PRAGMA page_size=4096; CREATE TABLE korvo_pcp__caixa (id NUMBER "
+                           "PRIMARY KEY, nome VARCHAR2(40)); INSERT INTO korvo_pcp__caixa "
+                           "VALUES (1, 'antiga')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    Connection reopened(std::make_unique<EmbeddedDatabase>(old, SessionState{}));
+    Query oldSize(reopened, QStringLiteral("PRAGMA page_size"));
+    oldSize.open();
+    EXPECT_EQ(oldSize.field(0).asInteger(), 4096);
+    Query ins(reopened,
+              QStringLiteral("insert into korvo_pcp.caixa (id, nome) values (2, 'nova')"));
+    ins.execSql();
+    Query count(reopened, QStringLiteral("select count(*) n from korvo_pcp.caixa"));
+    count.open();
+    EXPECT_EQ(count.field(QStringLiteral("n")).asInteger(), 2);
+}
+
 // Every commit is counted, and closing leaves nothing in the log.
 TEST_F(EmbeddedDb, CommitsAreCountedAndTheLogIsEmptiedOnClose) {
     const auto antes = backend().commits();
