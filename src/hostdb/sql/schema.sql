@@ -651,10 +651,14 @@ CREATE TABLE korvo_pcp.pre_etiqueta (
     PRIMARY KEY (id_pre_etiqueta)
 );
 CREATE INDEX korvo_pcp.ix_pre_etiqueta_alfa ON korvo_pcp.pre_etiqueta (id_alfa);
-CREATE INDEX korvo_pcp.ix_pre_etiqueta_lote ON korvo_pcp.pre_etiqueta (id_lote_separacao);
+-- A pre-label is printed without its lot and order, and its box gives them: like Oracle's, the
+-- lot and order indexes leave out the pre-labels that have none, so that giving them is one
+-- index entry written, not one moved from page to page (every statement that reads these
+-- indexes asks for a given lot or order).
+CREATE INDEX korvo_pcp.ix_pre_etiqueta_lote ON korvo_pcp.pre_etiqueta (id_lote_separacao) WHERE id_lote_separacao IS NOT NULL;
 -- The separation-lot step reads the day's pre-labels of one order and product: with the
 -- creation date in the index it finds them without reading the order's other days.
-CREATE INDEX korvo_pcp.ix_pre_etiqueta_op_produto ON korvo_pcp.pre_etiqueta (id_tabela_pcp, sequencial_produto, data_criacao, id_lote_separacao);
+CREATE INDEX korvo_pcp.ix_pre_etiqueta_op_produto ON korvo_pcp.pre_etiqueta (id_tabela_pcp, sequencial_produto, data_criacao, id_lote_separacao) WHERE id_tabela_pcp IS NOT NULL;
 CREATE INDEX korvo_pcp.ix_pre_etiqueta_criacao ON korvo_pcp.pre_etiqueta (data_criacao);
 
 -- Stock entries: one row per produced box.
