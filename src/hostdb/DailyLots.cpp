@@ -118,7 +118,12 @@ QString formOf(const QString& statement) {
     const QString firstTable = db::SqlTokenizer::join(tokens.mid(from + 1, join - from - 1));
     if (firstTable.simplified() != QLatin1String("korvo_pcp.pre_etiqueta T"))
         return {};
-    return db::SqlTokenizer::join(tokens.mid(0, from)) +
+    // Every row's lot is its summary row's, and the summary's index delivers the rows lot by
+    // lot: partitioned by the summary's column, the windows need no sort of their own.
+    QString select = db::SqlTokenizer::join(tokens.mid(0, from));
+    select.replace(QLatin1String("PARTITION BY +T.id_lote_separacao"),
+                   QLatin1String("PARTITION BY r.id_lote_separacao"));
+    return select +
            QStringLiteral("FROM sys__lotes_do_dia r\n"
                           "  CROSS JOIN korvo_pcp.pre_etiqueta T ON T.id_lote_separacao = "
                           "r.id_lote_separacao\n  ") +
