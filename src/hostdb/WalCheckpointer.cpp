@@ -44,8 +44,11 @@ int WalCheckpointer::aoGravar(void* self, sqlite3* writer, const char* base, int
     auto* checkpointer = static_cast<WalCheckpointer*>(self);
     ++checkpointer->commits_;
     if (paginas >= checkpointer->limite_) {
+        // Restart, not passive: a reader that stays on an old snapshot (a thread put aside by a
+        // busy machine) would keep a passive copy from ever emptying the log. The writer waits
+        // for such readers as for a lock, then the next box writes the log from its start.
         std::lock_guard ronda(checkpointer->ronda_);
-        sqlite3_wal_checkpoint_v2(writer, base, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(writer, base, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     } else if (paginas >= checkpointer->paginas_) {
         {
             std::lock_guard trava(checkpointer->mutex_);
