@@ -12,33 +12,8 @@
 #include <sqlite3.h>
 
 #include <mutex>
-#include <optional>
 
 namespace korvo::hostdb {
-
-namespace {
-// Up to 15 digits with a minus sign or not, between blanks: the value Qt's reading gives, without
-// its general parser (box numbers and ids compared with number columns, several a box).
-std::optional<qint64> plainInteger(const unsigned char* text, int size) {
-    int begin = 0;
-    int end = size;
-    while (begin < end && text[begin] <= 32)
-        ++begin;
-    while (end > begin && text[end - 1] <= 32)
-        --end;
-    const bool negative = begin < end && text[begin] == '-';
-    const int first = negative ? begin + 1 : begin;
-    if (first == end || end - first > 15)
-        return std::nullopt;
-    qint64 value = 0;
-    for (int i = first; i < end; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return std::nullopt;
-        value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
-}
-} // namespace
 
 void SqliteSession::configureLibrary() {
     static std::once_flag once;
@@ -87,13 +62,14 @@ void SqliteSession::registerImplicitConversions(sqlite3* db, SessionState* sessi
             sqlite3_result_value(ctx, argv[0]);
             return;
         }
-        const unsigned char* utf8 = sqlite3_value_text(argv[0]);
-        if (const std::optional<qint64> whole = plainInteger(utf8, sqlite3_value_bytes(argv[0]))) {
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        if (const std::optional<qint64> whole =
+                TextFormat::plainInteger(QByteArrayView(utf8, sqlite3_value_bytes(argv[0])))) {
             sqlite3_result_int64(ctx, *whole);
             return;
         }
         auto* state = static_cast<SessionState*>(sqlite3_user_data(ctx));
-        QString text = TextFormat::trim(QString::fromUtf8(reinterpret_cast<const char*>(utf8)));
+        QString text = TextFormat::trim(QString::fromUtf8(utf8));
         if (state->decimalSeparator != QLatin1Char('.'))
             text.replace(state->decimalSeparator, QLatin1Char('.'));
         bool ok = false;

@@ -60,31 +60,52 @@ QString TextFormat::formatDateTime(double days) {
 }
 
 namespace {
-// Up to 15 digits, with a minus sign or not: read the same in every locale, and exactly as a
-// double. The system's locale is slow to ask, and the cycle reads several such numbers a box.
-bool isPlainInteger(QStringView t) {
-    const qsizetype start = t.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (t.size() == start || t.size() - start > 15)
-        return false;
-    for (qsizetype i = start; i < t.size(); ++i) {
-        if (t.at(i) < QLatin1Char('0') || t.at(i) > QLatin1Char('9'))
-            return false;
+unsigned codeOf(QChar c) {
+    return c.unicode();
+}
+
+unsigned codeOf(char c) {
+    return static_cast<unsigned char>(c);
+}
+
+template <typename Text> std::optional<qint64> wholeNumberOf(const Text& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    const auto code = [&text](qsizetype i) { return codeOf(text[i]); };
+    while (begin < end && code(begin) <= 32)
+        ++begin;
+    while (end > begin && code(end - 1) <= 32)
+        --end;
+    const bool negative = begin < end && code(begin) == '-';
+    const qsizetype first = negative ? begin + 1 : begin;
+    if (first == end || end - first > 15)
+        return std::nullopt;
+    qint64 value = 0;
+    for (qsizetype i = first; i < end; ++i) {
+        if (code(i) < '0' || code(i) > '9')
+            return std::nullopt;
+        value = value * 10 + (code(i) - '0');
     }
-    return true;
+    return negative ? -value : value;
 }
 } // namespace
 
+std::optional<qint64> TextFormat::plainInteger(QStringView text) {
+    return wholeNumberOf(text);
+}
+
+std::optional<qint64> TextFormat::plainInteger(QByteArrayView utf8) {
+    return wholeNumberOf(utf8);
+}
+
 double TextFormat::parseNumber(const QString& text, bool* ok) {
-    const QString t = trim(text);
     // Zero keeps its sign ("-0") only through the locale's reading.
-    if (isPlainInteger(t)) {
-        const qlonglong whole = QStringView(t).toLongLong();
-        if (whole != 0) {
-            if (ok)
-                *ok = true;
-            return static_cast<double>(whole);
-        }
+    if (const std::optional<qint64> whole = plainInteger(text); whole && *whole != 0) {
+        if (ok)
+            *ok = true;
+        return static_cast<double>(*whole);
     }
+    const QString t = trim(text);
     QLocale locale;
     bool good = false;
     double value = locale.toDouble(t, &good);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+
+#include <optional>
 
 namespace korvo {
 
@@ -17,6 +20,11 @@ public:
     static QString formatGeneral(double value);
     // Short date "dd/mm/yyyy", with " hh:mm:ss" only when there is a time of day.
     static QString formatDateTime(double days);
+    // Up to 15 digits, with a minus sign or not, between characters up to 32: the whole number
+    // every locale reads it as, and exactly a double. Nothing for any other text. Asking the
+    // system's locale is slow, and a box reads several such numbers.
+    static std::optional<qint64> plainInteger(QStringView text);
+    static std::optional<qint64> plainInteger(QByteArrayView utf8);
     // Locale number text; a '.' is accepted as well when the locale uses ','. 0 when not a number.
     static double parseNumber(const QString& text, bool* ok = nullptr);
     // "dd/mm/yyyy" optionally followed by " hh:mm[:ss]"; 0 when not a date.

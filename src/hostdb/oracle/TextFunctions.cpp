@@ -35,6 +35,11 @@ qint64 toCp1252(char32_t c) {
     return c;
 }
 
+// Text without surrogate pairs has one character per QChar: it is padded as it stands.
+bool oneUnitPerCharacter(const QString& text) {
+    return std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.isSurrogate(); });
+}
+
 } // namespace
 
 Chars charsOf(const QString& text) {
@@ -151,11 +156,6 @@ void instr(const Call& c) {
 }
 
 // RPAD and LPAD: the result has exactly n characters, the text cut when it is longer.
-// Text without surrogate pairs has one character per QChar: it is padded as it stands.
-bool oneUnitPerCharacter(const QString& text) {
-    return std::none_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.isSurrogate(); });
-}
-
 void pad(const Call& c, bool left) {
     if (c.anyNull()) {
         c.setNull();
